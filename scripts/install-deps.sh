@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing, benchmarking and the demo need.
+# Idempotent: when everything is present it does nothing. As root it runs apt-get;
+# otherwise it prints the exact command to run and stops.
+set -euo pipefail
+
+packages=(
+  make cmake ninja-build g++ pkg-config git
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libopenimageio-dev openimageio-tools libcli11-dev
+  libopencv-dev
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
+  python3 python3-pefile
+  clang libclang-rt-14-dev libfuzzer-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing Debian packages. Install them with:" >&2
+  echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update
+apt-get install -y --no-install-recommends "${missing[@]}"
