@@ -9,12 +9,15 @@ namespace tesselon {
 
 struct Pixel8 {
   uint8_t alpha, red, green, blue;  // full = 255
+  bool operator==(const Pixel8&) const = default;
 };
 struct Pixel16 {
   uint16_t alpha, red, green, blue;  // full = 32768
+  bool operator==(const Pixel16&) const = default;
 };
 struct PixelFloat {
   float alpha, red, green, blue;  // full = 1.0
+  bool operator==(const PixelFloat&) const = default;
 };
 
 inline constexpr uint32_t kFull8 = 255;

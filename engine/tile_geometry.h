@@ -79,8 +79,10 @@ struct TileMapRecord {
   double pixelToLayerY = 0.0;
   double layerToFixedX = 0.0;
   double layerToFixedY = 0.0;
-  int32_t fixedOffsetX = 0;
-  int32_t fixedOffsetY = 0;
+  // (outputOrigin - inputOrigin) x 65536: a whole-pixel shift in 16.16, held exactly (it may
+  // exceed int32 for far-apart origins); each sample position is saturated only after adding it.
+  int64_t fixedOffsetX = 0;
+  int64_t fixedOffsetY = 0;
   void* effectRef = nullptr;
   SampleParams sampleParams;
   SampleFn sampleFn = nullptr;
@@ -104,6 +106,9 @@ struct MathFunctions {
   double (*sin)(double);
   double (*sqrt)(double);
 };
+
+// The standard library's cosine, sine and square root, for callers without a host.
+MathFunctions standardMathFunctions();
 
 ScaleFactors computeScaleFactors(Ratio downsampleX, Ratio downsampleY, Ratio pixelAspect);
 TileRenderPlan planTileRender(const TileRenderInputs& inputs, const MathFunctions& maths);

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/pixel_blend.h"
+#include "tests/engine/engine_test_support.h"
+
+namespace tesselon {
+namespace {
+
+template <typename Pixel>
+struct BlendCase {
+  const char* name;
+  Pixel top, bottom, expected;
+};
+
+// Runs one case with a separate out, with out the same pixel as top, and as bottom.
+template <typename Pixel, typename Blend>
+void expectBlend(const BlendCase<Pixel>& c, Blend blend) {
+  Pixel separate{};
+  blend(c.top, c.bottom, separate);
+  EXPECT_EQ(separate, c.expected) << c.name;
+  Pixel top = c.top;
+  blend(top, c.bottom, top);
+  EXPECT_EQ(top, c.expected) << c.name << " (out is top)";
+  Pixel bottom = c.bottom;
+  blend(c.top, bottom, bottom);
+  EXPECT_EQ(bottom, c.expected) << c.name << " (out is bottom)";
+}
+
+const BlendCase<Pixel8> kBlend8Cases[] = {
+    {"HalfOverHalf", {128, 200, 100, 50}, {128, 0, 50, 250}, {192, 133, 83, 116}},
+    {"HalfOverOpaque", {128, 255, 0, 0}, {255, 0, 0, 255}, {255, 128, 0, 127}},
+    {"OpaqueTopWins", {255, 1, 2, 3}, {77, 200, 100, 50}, {255, 1, 2, 3}},
+    {"TransparentBottomGivesTheTopEvenIfTransparent", {0, 1, 2, 3}, {0, 9, 9, 9}, {0, 1, 2, 3}},
+    {"TransparentTopGivesTheBottom", {0, 1, 2, 3}, {40, 9, 8, 7}, {40, 9, 8, 7}},
+};
+
+TEST(BlendOver8Test, Cases) {
+  for (const auto& c : kBlend8Cases) expectBlend(c, blendOver8);
+}
+
+const BlendCase<Pixel16> kBlend16Cases[] = {
+    {"HalfOverHalf", {16384, 20000, 10000, 5000}, {16384, 0, 5000, 30000}, {24576, 13333, 8333, 13333}},
+    {"HalfOverOpaque", {16384, 32768, 0, 0}, {32768, 0, 0, 32768}, {32768, 16384, 0, 16384}},
+    // The bottom's floored weight is 0: it adds to alpha but not to colour.
+    {"FlooredBottomWeight", {1, 32768, 32768, 32768}, {1, 0, 0, 0}, {2, 32768, 32768, 32768}},
+    {"OpaqueTopWins", {32768, 1, 2, 3}, {500, 900, 800, 700}, {32768, 1, 2, 3}},
+    {"TransparentBottomGivesTheTopEvenIfTransparent", {0, 1, 2, 3}, {0, 9, 9, 9}, {0, 1, 2, 3}},
+    {"TransparentTopGivesTheBottom", {0, 1, 2, 3}, {40, 9, 8, 7}, {40, 9, 8, 7}},
+};
+
+TEST(BlendOver16Test, Cases) {
+  for (const auto& c : kBlend16Cases) expectBlend(c, blendOver16);
+}
+
+const BlendCase<PixelFloat> kBlendFloatCases[] = {
+    {"HalfOverHalf", {0.5f, 0.8f, 0.4f, 0.2f}, {0.5f, 0, 0.2f, 1}, {0.75f, 0.53333336f, 0.33333334f, 0.46666667f}},
+    {"QuarterOverOpaque", {0.25f, 1, 0.5f, 0}, {1, 0, 0, 1}, {1, 0.25f, 0.125f, 0.75f}},
+    {"TransparentBottomGivesTheTopEvenIfTransparent", {0, 1, 2, 3}, {0, 9, 9, 9}, {0, 1, 2, 3}},
+    {"NegativeBottomAlphaCountsAsTransparent", {0.5f, 1, 2, 3}, {-0.5f, 9, 9, 9}, {0.5f, 1, 2, 3}},
+    {"TransparentTopGivesTheBottom", {0, 1, 2, 3}, {0.4f, 9, 8, 7}, {0.4f, 9, 8, 7}},
+};
+
+TEST(BlendOverFloatTest, Cases) {
+  for (const auto& c : kBlendFloatCases) expectBlend(c, blendOverFloat);
+}
+
+TEST(BlendOverFloatTest, NanBottomAlphaRunsTheBlend) {
+  const PixelFloat top{0.5f, 0.8f, 0.4f, 0.2f};
+  const PixelFloat bottom{std::numeric_limits<float>::quiet_NaN(), 0, 0.2f, 1};
+  PixelFloat out{};
+  blendOverFloat(top, bottom, out);
+  EXPECT_TRUE(std::isnan(out.alpha));
+  EXPECT_TRUE(std::isnan(out.red));
+  EXPECT_TRUE(std::isnan(out.green));
+  EXPECT_TRUE(std::isnan(out.blue));
+}
+
+}  // namespace
+}  // namespace tesselon
