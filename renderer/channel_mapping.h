@@ -1,0 +1,52 @@
+#pragma once
+// Channel value conversions between the host's ranges (8-bit full 255, 16-bit full
+// 32768, float full 1.0) and between the host's 16-bit range and a 16-bit file's
+// 0 to 65535.
+//
+// The 16-bit file mapping rounds both ways so that 0 ↔ 0, 32768 ↔ 65535, and every
+// host value survives host → file → host unchanged: a host step is about two file
+// steps, so fileFromHost16 lands within a quarter of a host step of the value and
+// hostFromFile16 rounds it back. (file → host → file cannot be exact: 65536 values
+// meet 32769.)
+#include <cmath>
+#include <cstdint>
+
+#include "engine/pixel_types.h"
+
+namespace tesselon {
+
+inline constexpr uint32_t kFileFull16 = 65535;
+
+// round(file × 32768 / 65535); no value falls on a half, 65535 being odd.
+constexpr uint16_t hostFromFile16(uint16_t file) {
+  return uint16_t((uint32_t(file) * kFull16 + kFileFull16 / 2) / kFileFull16);
+}
+
+// round(host × 65535 / 32768); values above the host's full scale count as full.
+constexpr uint16_t fileFromHost16(uint16_t host) {
+  const uint32_t h = host > kFull16 ? kFull16 : host;
+  return uint16_t((h * kFileFull16 + kFull16 / 2) / kFull16);
+}
+
+constexpr uint16_t host16From8(uint8_t v) { return uint16_t((uint32_t(v) * kFull16 + kFull8 / 2) / kFull8); }
+
+constexpr uint8_t host8From16(uint16_t v) {
+  const uint32_t h = v > kFull16 ? kFull16 : v;
+  return uint8_t((h * kFull8 + kFull16 / 2) / kFull16);
+}
+
+constexpr float floatFrom8(uint8_t v) { return float(v) / float(kFull8); }
+constexpr float floatFrom16(uint16_t v) { return float(v) / float(kFull16); }
+
+// Clamped to 0..full and rounded; NaN becomes 0.
+inline uint32_t quantizeUnit(float v, uint32_t full) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 1.0f) return full;
+  return uint32_t(v * float(full) + 0.5f);
+}
+
+inline uint8_t host8FromFloat(float v) { return uint8_t(quantizeUnit(v, kFull8)); }
+inline uint16_t host16FromFloat(float v) { return uint16_t(quantizeUnit(v, kFull16)); }
+inline uint16_t file16FromFloat(float v) { return uint16_t(quantizeUnit(v, kFileFull16)); }
+
+}  // namespace tesselon

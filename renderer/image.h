@@ -1,0 +1,112 @@
+#pragma once
+// An image in memory, laid out as the host lays out its worlds' pixels: rows from
+// top to bottom, each pixel alpha, red, green, blue, colours not multiplied by alpha.
+// 8-bit full = 255, 16-bit full = 32768, float full = 1.0.
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "engine/pixel_types.h"
+
+namespace tesselon {
+
+enum class ImageDepth { Bits8, Bits16, Float };
+
+std::size_t bytesPerPixel(ImageDepth depth);
+// "8", "16" or "float", the words the command line uses.
+std::string_view depthName(ImageDepth depth);
+
+template <class P>
+constexpr ImageDepth depthOf() {
+  if constexpr (std::is_same_v<P, Pixel8>) {
+    return ImageDepth::Bits8;
+  } else if constexpr (std::is_same_v<P, Pixel16>) {
+    return ImageDepth::Bits16;
+  } else {
+    static_assert(std::is_same_v<P, PixelFloat>, "not a host pixel type");
+    return ImageDepth::Float;
+  }
+}
+
+class Image {
+ public:
+  Image() = default;
+  // Transparent black. Throws std::bad_alloc when the pixels do not fit in memory.
+  Image(int32_t width, int32_t height, ImageDepth depth);
+
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  ImageDepth depth() const { return depth_; }
+  bool empty() const { return width_ == 0 || height_ == 0; }
+  std::size_t pixelCount() const { return std::size_t(width_) * std::size_t(height_); }
+  // Rows are packed: one row is width × bytesPerPixel bytes.
+  std::size_t rowBytes() const { return std::size_t(width_) * bytesPerPixel(depth_); }
+
+  void* data();
+  const void* data() const;
+
+  // All pixels, row after row; P must be the pixel type of the image's depth.
+  template <class P>
+  std::span<P> pixels() {
+    assert(depth_ == depthOf<P>());
+    return std::get<std::vector<P>>(storage_);
+  }
+  template <class P>
+  std::span<const P> pixels() const {
+    assert(depth_ == depthOf<P>());
+    return std::get<std::vector<P>>(storage_);
+  }
+  template <class P>
+  std::span<P> row(int32_t y) {
+    assert(y >= 0 && y < height_);
+    return pixels<P>().subspan(std::size_t(y) * std::size_t(width_), std::size_t(width_));
+  }
+  template <class P>
+  std::span<const P> row(int32_t y) const {
+    assert(y >= 0 && y < height_);
+    return pixels<P>().subspan(std::size_t(y) * std::size_t(width_), std::size_t(width_));
+  }
+  template <class P>
+  P& at(int32_t x, int32_t y) {
+    assert(x >= 0 && x < width_);
+    return row<P>(y)[std::size_t(x)];
+  }
+  template <class P>
+  const P& at(int32_t x, int32_t y) const {
+    assert(x >= 0 && x < width_);
+    return row<P>(y)[std::size_t(x)];
+  }
+
+ private:
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  ImageDepth depth_ = ImageDepth::Bits8;
+  std::variant<std::vector<Pixel8>, std::vector<Pixel16>, std::vector<PixelFloat>> storage_;
+};
+
+// Calls fn(pixels) with the image's pixels as a span of its own pixel type.
+template <class Fn>
+decltype(auto) visitPixels(Image& image, Fn&& fn) {
+  switch (image.depth()) {
+    case ImageDepth::Bits8: return fn(image.pixels<Pixel8>());
+    case ImageDepth::Bits16: return fn(image.pixels<Pixel16>());
+    case ImageDepth::Float: break;
+  }
+  return fn(image.pixels<PixelFloat>());
+}
+template <class Fn>
+decltype(auto) visitPixels(const Image& image, Fn&& fn) {
+  switch (image.depth()) {
+    case ImageDepth::Bits8: return fn(image.pixels<Pixel8>());
+    case ImageDepth::Bits16: return fn(image.pixels<Pixel16>());
+    case ImageDepth::Float: break;
+  }
+  return fn(image.pixels<PixelFloat>());
+}
+
+}  // namespace tesselon

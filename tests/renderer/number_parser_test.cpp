@@ -1,0 +1,69 @@
+#include "renderer/number_parser.h"
+
+#include <gtest/gtest.h>
+
+namespace tesselon {
+namespace {
+
+TEST(ParseNumber, AcceptsDecimalNumbers) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {{"0", 0.0},     {"12", 12.0},   {"-0.5", -0.5},  {"+3.25", 3.25},
+                        {".5", 0.5},    {"5.", 5.0},    {"1e3", 1000.0}, {"-2.5E-2", -0.025},
+                        {"007", 7.0},   {"360", 360.0}, {"1e308", 1e308}};
+  for (const Case& c : cases) {
+    Expected<double> parsed = parseNumber(c.text);
+    ASSERT_TRUE(parsed) << c.text << ": " << parsed.error();
+    EXPECT_EQ(parsed.value(), c.value) << c.text;
+  }
+}
+
+TEST(ParseNumber, RejectsAnythingElseWithTheTextInTheMessage) {
+  using namespace std::literals;
+  const std::string_view cases[] = {""sv,    " 1"sv,  "1 "sv,   "1.2.3"sv, "abc"sv,   "12abc"sv, "0x10"sv,
+                                    "1,5"sv, "+"sv,   "++1"sv,  "+-1"sv,   "-"sv,     "inf"sv,   "nan"sv,
+                                    "-inf"sv, "1e999"sv, "--5"sv, "1e"sv,   "\x01"sv,  "٣"sv,     "1\0002"sv};
+  for (std::string_view text : cases) {
+    Expected<double> parsed = parseNumber(text);
+    ASSERT_FALSE(parsed) << quoteForMessage(text) << " parsed as " << parsed.value();
+    EXPECT_NE(parsed.error().find(quoteForMessage(text)), std::string::npos) << parsed.error();
+  }
+}
+
+TEST(ParseInteger, AcceptsWholeNumbersInRange) {
+  EXPECT_EQ(parseInteger("42").value(), 42);
+  EXPECT_EQ(parseInteger("+7", 0, 10).value(), 7);
+  EXPECT_EQ(parseInteger("-9223372036854775808").value(), INT64_MIN);
+  EXPECT_EQ(parseInteger("10", 0, 10).value(), 10);
+}
+
+TEST(ParseInteger, RejectsFractionsGarbageAndValuesOutOfRange) {
+  struct Case {
+    const char* text;
+    const char* messagePart;
+  };
+  const Case cases[] = {{"1.5", "not a whole number"},
+                        {"", "not a whole number"},
+                        {"12x", "not a whole number"},
+                        {"11", "out of range (0 to 10)"},
+                        {"-1", "out of range (0 to 10)"},
+                        {"99999999999999999999", "out of range"}};
+  for (const Case& c : cases) {
+    Expected<int64_t> parsed = parseInteger(c.text, 0, 10);
+    ASSERT_FALSE(parsed) << c.text;
+    EXPECT_NE(parsed.error().find(c.messagePart), std::string::npos) << parsed.error();
+  }
+}
+
+TEST(QuoteForMessage, EscapesControlCharactersAndShortensLongText) {
+  EXPECT_EQ(quoteForMessage("a\"b"), "\"a\\\"b\"");
+  EXPECT_EQ(quoteForMessage(std::string_view("a\nb\0", 4)), "\"a\\x0Ab\\x00\"");
+  const std::string quoted = quoteForMessage(std::string(500, 'x'));
+  EXPECT_LT(quoted.size(), 70u);
+  EXPECT_NE(quoted.find("...\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tesselon
