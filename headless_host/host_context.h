@@ -25,6 +25,9 @@ struct RenderSession {
   int32_t layerHeight = 0;
   PF_RationalScale pixelAspect{1, 1};
   std::map<A_long, Rect> checkouts;  // checkout id -> request rectangle, from pre-render
+  // Records handed out by checkout_layer_pixels for a request smaller than the layer: views
+  // into the input's pixels (a map keeps their addresses while more are added).
+  std::map<A_long, PF_EffectWorld> layerViews;
 };
 
 struct HostContext {
