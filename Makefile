@@ -1,13 +1,13 @@
 # Entry points; each calls the install script first so that it runs on a fresh machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test test-release test-windows demo bench clean
+.PHONY: deps test test-release test-windows test-asan test-tsan test-fuzz demo bench clean
 
 deps:
 	bash scripts/install-deps.sh
 
 # Every test: the Linux build, the Windows plug-in under Wine, the sanitizer builds, the fuzzers.
-test: deps test-windows test-release
+test: deps test-windows test-release test-asan test-tsan test-fuzz
 
 test-windows:
 	cmake --preset windows
@@ -17,6 +17,27 @@ test-release:
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	ctest --preset release -j $(JOBS)
+
+# Every test under AddressSanitizer with UndefinedBehaviorSanitizer.
+test-asan:
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+# The threaded tests under ThreadSanitizer: only what they need is built.
+TSAN_TARGETS = Tesselon tesselon_concurrency_tests
+TSAN_TESTS = ^concurrency\.
+test-tsan:
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TARGETS)
+	ctest --preset tsan -j $(JOBS) -R '$(TSAN_TESTS)'
+
+# Bounded libFuzzer runs (clang), FUZZ_SECONDS per target from the committed seed corpora.
+FUZZ_SECONDS ?= 25
+test-fuzz:
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	bash scripts/run-fuzzers.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

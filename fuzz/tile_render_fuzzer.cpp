@@ -1,0 +1,96 @@
+// Plans a render from arbitrary parameter values, scale ratios, world sizes and origins, then
+// runs the planned kernel at arbitrary pixel positions of every depth. The sanitizers turn
+// any undefined conversion of a sample position into a crash.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+
+#include "engine/tile_geometry.h"
+#include "engine/tile_kernels.h"
+
+namespace {
+
+using namespace tesselon;
+
+// Stands in for the host's sampler: writes a pixel of the render's depth, or fails.
+int32_t fuzzSampler(void* effectRef, int32_t x, int32_t y, const SampleParams*, void* pixel) {
+  const auto depth = *static_cast<const int*>(effectRef);
+  const uint32_t mix = uint32_t(x) ^ (uint32_t(y) * 2654435761u);
+  if (depth == 0) *static_cast<Pixel8*>(pixel) = {uint8_t(mix), uint8_t(mix >> 8), uint8_t(mix >> 16), 255};
+  if (depth == 1) *static_cast<Pixel16*>(pixel) = {uint16_t(mix & 0x7fff), 0, uint16_t(mix >> 17), 32768};
+  if (depth == 2) *static_cast<PixelFloat*>(pixel) = {float(mix & 0xff) / 255.0f, 0.5f, -0.25f, 1.0f};
+  return (mix & 0xfff) == 7 ? 1 : 0;
+}
+
+// Mostly values a host sends (16.16 numbers within the declared range), sometimes any
+// double at all, NaN and infinities included, as a faulty host might.
+double paramValue(FuzzedDataProvider& data, double lowest, double highest) {
+  switch (data.ConsumeIntegralInRange(0, 3)) {
+    case 0: return data.ConsumeIntegralInRange<int32_t>(int32_t(lowest * 65536), int32_t(highest * 65536)) / 65536.0;
+    case 1: return data.ConsumeIntegral<int32_t>() / 65536.0;
+    case 2: return data.ConsumeFloatingPoint<double>();
+    default: {
+      const uint64_t bits = data.ConsumeIntegral<uint64_t>();
+      double value;
+      static_assert(sizeof value == sizeof bits);
+      __builtin_memcpy(&value, &bits, sizeof value);
+      return value;
+    }
+  }
+}
+
+// A typical integer, or any int32 at all.
+int32_t intValue(FuzzedDataProvider& data, int32_t lowest, int32_t highest) {
+  return data.ConsumeBool() ? data.ConsumeIntegralInRange(lowest, highest) : data.ConsumeIntegral<int32_t>();
+}
+
+Ratio ratioFrom(FuzzedDataProvider& data) {
+  if (data.ConsumeBool()) return {data.ConsumeIntegral<int32_t>(), data.ConsumeIntegral<uint32_t>()};
+  return {data.ConsumeIntegralInRange(1, 16), data.ConsumeIntegralInRange(1u, 16u)};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  FuzzedDataProvider data(bytes, size);
+  int depth = data.ConsumeIntegralInRange(0, 2);
+  TileRenderInputs in;
+  in.paramValues = {paramValue(data, -2000, 2000), paramValue(data, -2000, 2000), paramValue(data, 0, 200),
+                    paramValue(data, -32768, 32767), data.ConsumeBool()};
+  in.downsampleX = ratioFrom(data);
+  in.downsampleY = ratioFrom(data);
+  in.pixelAspect = ratioFrom(data);
+  in.inputWidth = intValue(data, 0, 8192);
+  in.inputHeight = intValue(data, 0, 8192);
+  in.inputOriginX = intValue(data, -4096, 4096);
+  in.inputOriginY = intValue(data, -4096, 4096);
+  in.outputOriginX = intValue(data, -4096, 4096);
+  in.outputOriginY = intValue(data, -4096, 4096);
+  in.layerWidth = intValue(data, 0, 8192);
+  in.layerHeight = intValue(data, 0, 8192);
+  in.smartRender = data.ConsumeBool();
+  in.highQuality = data.ConsumeBool();
+  in.effectRef = &depth;
+  in.sampleFn = &fuzzSampler;
+
+  TileRenderPlan plan = planTileRender(in, standardMathFunctions());
+  if (plan.mode != TileRenderMode::MapTiles) return 0;
+  Pixel8 out8{};
+  Pixel16 out16{};
+  PixelFloat outFloat{};
+  while (data.remaining_bytes() >= 2) {
+    const int32_t x = intValue(data, -16, 8192);
+    const int32_t y = intValue(data, -16, 8192);
+    if (plan.kernel == TileKernel::Plain) {
+      void* out = depth == 0 ? static_cast<void*>(&out8) : depth == 1 ? static_cast<void*>(&out16) : &outFloat;
+      plainTileKernel(&plan.record, x, y, nullptr, out);
+    } else if (depth == 0) {
+      cutTileKernel8(&plan.record, x, y, nullptr, &out8);
+    } else if (depth == 1) {
+      cutTileKernel16(&plan.record, x, y, nullptr, &out16);
+    } else {
+      cutTileKernelFloat(&plan.record, x, y, nullptr, &outFloat);
+    }
+  }
+  return 0;
+}
