@@ -1,1 +1,210 @@
-// placeholder
+// The host's pixel iterators: the pixel function is called once for every pixel of the area
+// (in destination coordinates, clipped to the destination world), in row bands over the
+// context's iteration threads. The first non-zero result stops the iteration and is returned;
+// when several bands fail, the earliest band's error wins, which is the error a single thread
+// would have met first.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "headless_host/host_callbacks.h"
+#include "headless_host/host_code_marker.h"
+#include "headless_host/host_context.h"
+#include "headless_host/pixel_format.h"
+
+namespace tesselon::headless {
+namespace {
+
+template <class Pixel>
+struct IterDepth;
+template <>
+struct IterDepth<PF_Pixel> {
+  static constexpr PixelDepth depth = PixelDepth::Eight;
+  static constexpr const char* name = "iterate";
+};
+template <>
+struct IterDepth<PF_Pixel16> {
+  static constexpr PixelDepth depth = PixelDepth::Sixteen;
+  static constexpr const char* name = "iterate16";
+};
+template <>
+struct IterDepth<PF_PixelFloat> {
+  static constexpr PixelDepth depth = PixelDepth::Float;
+  static constexpr const char* name = "iterate_float";
+};
+
+template <class Pixel>
+Pixel* pixelRow(PF_EffectWorld& world, int32_t y) {
+  return reinterpret_cast<Pixel*>(reinterpret_cast<std::byte*>(world.data) + int64_t{y} * world.rowbytes);
+}
+
+template <class Pixel>
+using PixelFunc = PF_Err (*)(void*, A_long, A_long, Pixel*, Pixel*);
+
+// Everything the bands share; read-only apart from the failure bookkeeping.
+template <class Pixel>
+struct IterationJob {
+  HostContext* host = nullptr;
+  PF_EffectWorld* src = nullptr;
+  PF_EffectWorld* dst = nullptr;
+  Rect area;
+  void* refcon = nullptr;
+  PixelFunc<Pixel> pixelFunction = nullptr;
+  int bands = 1;
+  // Lowest index of a band that failed (bands when none has); later bands stop at their next row.
+  std::atomic<int> firstFailedBand{0};
+  std::vector<PF_Err> bandError;
+
+  int32_t bandTop(int band) const { return int32_t(area.top + area.height() * band / bands); }
+
+  void failBand(int band, PF_Err error) {
+    bandError[size_t(band)] = error;
+    int seen = firstFailedBand.load();
+    while (band < seen && !firstFailedBand.compare_exchange_weak(seen, band)) {
+    }
+  }
+
+  void runBand(int band) {
+    CurrentHostScope currentHost(host);
+    HostCodeScope hostCode;
+    try {
+      runRows(band);
+    } catch (...) {
+      failBand(band, PF_Err_INTERNAL_STRUCT_DAMAGED);
+    }
+  }
+
+  void runRows(int band) {
+    // Stands in for source pixels outside the source world (and for a missing source); it is
+    // cleared before each use, so a pixel function that writes into it changes nothing.
+    Pixel outside;
+    const int32_t left = area.left;
+    const int32_t right = area.right;
+    const int32_t srcLeft = src != nullptr ? std::clamp(left, 0, std::max(src->width, 0)) : 0;
+    const int32_t srcRight = src != nullptr ? std::clamp(right, srcLeft, std::max(src->width, 0)) : 0;
+    for (int32_t y = bandTop(band), end = bandTop(band + 1); y < end; ++y) {
+      if (firstFailedBand.load(std::memory_order_relaxed) < band) return;
+      Pixel* out = pixelRow<Pixel>(*dst, y) + left;
+      Pixel* in = nullptr;
+      const bool sourceRow = src != nullptr && y < src->height && srcLeft < srcRight;
+      if (sourceRow) in = pixelRow<Pixel>(*src, y);
+      for (int32_t x = left; x < right; ++x, ++out) {
+        Pixel* inPixel = &outside;
+        if (sourceRow && x >= srcLeft && x < srcRight) {
+          inPixel = in + x;
+        } else {
+          std::memset(&outside, 0, sizeof outside);
+        }
+        PF_Err error;
+        {
+          PluginCodeScope pluginCode;
+          error = pixelFunction(refcon, x, y, inPixel, out);
+        }
+        if (error != PF_Err_NONE) {
+          failBand(band, error);
+          return;
+        }
+      }
+    }
+  }
+};
+
+template <class Pixel>
+PF_Err runIteration(HostContext* host, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
+                    PixelFunc<Pixel> pixelFunction, PF_EffectWorld* dst) {
+  constexpr PixelDepth depth = IterDepth<Pixel>::depth;
+  if (pixelFunction == nullptr || depthOfWorld(dst) != depth) return PF_Err_BAD_CALLBACK_PARAM;
+  if (src != nullptr && depthOfWorld(src) != depth) return PF_Err_BAD_CALLBACK_PARAM;
+  if (host != nullptr) {
+    if (const PF_Err fault = host->faults.iterateFault(depth); fault != PF_Err_NONE) return fault;
+  }
+  const Rect wanted = area != nullptr ? Rect::from(*area) : Rect::from(dst->extent_hint);
+  IterationJob<Pixel> job;
+  job.area = intersect(wanted, Rect{0, 0, dst->width, dst->height});
+  if (job.area.empty()) return PF_Err_NONE;
+  job.host = host;
+  job.src = src;
+  job.dst = dst;
+  job.refcon = refcon;
+  job.pixelFunction = pixelFunction;
+  const int threads = host != nullptr ? std::max(host->iterationThreads, 1) : 1;
+  job.bands = int(std::min<int64_t>(threads, job.area.height()));
+  job.firstFailedBand = job.bands;
+  job.bandError.assign(size_t(job.bands), PF_Err_NONE);
+
+  std::vector<std::thread> workers;
+  workers.reserve(size_t(job.bands - 1));
+  int inline_from = job.bands;
+  for (int band = 1; band < job.bands; ++band) {
+    try {
+      workers.emplace_back([&job, band] { job.runBand(band); });
+    } catch (const std::exception&) {
+      inline_from = band;  // no more threads: the calling thread runs the remaining bands
+      break;
+    }
+  }
+  job.runBand(0);
+  for (int band = inline_from; band < job.bands; ++band) job.runBand(band);
+  for (std::thread& worker : workers) worker.join();
+
+  const int failed = job.firstFailedBand.load();
+  return failed < job.bands ? job.bandError[size_t(failed)] : PF_Err_NONE;
+}
+
+ArgValue addressArg(const void* p) { return p != nullptr ? ArgValue{p} : ArgValue{NullArg{}}; }
+
+template <class Pixel>
+PF_Err iterateCallback(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
+                       const PF_Rect* area, void* refcon, PixelFunc<Pixel> pix_fn, PF_EffectWorld* dst) {
+  HostCodeScope hostCode;
+  HostContext* host = HostContext::fromInData(in_data);
+  PF_Err result = PF_Err_INTERNAL_STRUCT_DAMAGED;
+  try {
+    result = runIteration<Pixel>(host, src, area, refcon, pix_fn, dst);
+  } catch (const std::bad_alloc&) {
+    result = PF_Err_OUT_OF_MEMORY;
+  } catch (...) {
+  }
+  if (host != nullptr) {
+    try {
+      host->log.record(LoggedCall{
+          IterDepth<Pixel>::name,
+          {{"in_data", addressArg(in_data)},
+           {"progress_base", int64_t{progress_base}},
+           {"progress_final", int64_t{progress_final}},
+           {"src", addressArg(src)},
+           {"area", area != nullptr ? ArgValue{Rect::from(*area)} : ArgValue{NullArg{}}},
+           {"refcon", addressArg(refcon)},
+           {"pix_fn", addressArg(reinterpret_cast<const void*>(pix_fn))},
+           {"dst", addressArg(dst)}},
+          result});
+    } catch (...) {
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+namespace callbacks {
+
+PF_Err iterate8(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
+                const PF_Rect* area, void* refcon, PF_IteratePixel8Func pix_fn, PF_EffectWorld* dst) {
+  return iterateCallback<PF_Pixel>(in_data, progress_base, progress_final, src, area, refcon, pix_fn, dst);
+}
+
+PF_Err iterate16(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
+                 const PF_Rect* area, void* refcon, PF_IteratePixel16Func pix_fn, PF_EffectWorld* dst) {
+  return iterateCallback<PF_Pixel16>(in_data, progress_base, progress_final, src, area, refcon, pix_fn, dst);
+}
+
+PF_Err iterateFloat(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
+                    const PF_Rect* area, void* refcon, PF_IteratePixelFloatFunc pix_fn, PF_EffectWorld* dst) {
+  return iterateCallback<PF_PixelFloat>(in_data, progress_base, progress_final, src, area, refcon, pix_fn, dst);
+}
+
+}  // namespace callbacks
+}  // namespace tesselon::headless
