@@ -1,5 +1,7 @@
 #include "headless_host/ansi_functions.h"
 
+#include "headless_host/portable_trig.h"
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -11,7 +13,9 @@ namespace {
 A_FpLong ansiAtan(A_FpLong x) { return std::atan(x); }
 A_FpLong ansiAtan2(A_FpLong y, A_FpLong x) { return std::atan2(y, x); }
 A_FpLong ansiCeil(A_FpLong x) { return std::ceil(x); }
-A_FpLong ansiCos(A_FpLong x) { return std::cos(x); }
+// The plug-in computes its tile geometry with sin and cos; the C libraries differ in the last bit
+// between Linux and Windows, so these two are our own.
+A_FpLong ansiCos(A_FpLong x) { return portableCos(x); }
 A_FpLong ansiExp(A_FpLong x) { return std::exp(x); }
 A_FpLong ansiFabs(A_FpLong x) { return std::fabs(x); }
 A_FpLong ansiFloor(A_FpLong x) { return std::floor(x); }
@@ -20,7 +24,7 @@ A_FpLong ansiHypot(A_FpLong x, A_FpLong y) { return std::hypot(x, y); }
 A_FpLong ansiLog(A_FpLong x) { return std::log(x); }
 A_FpLong ansiLog10(A_FpLong x) { return std::log10(x); }
 A_FpLong ansiPow(A_FpLong x, A_FpLong y) { return std::pow(x, y); }
-A_FpLong ansiSin(A_FpLong x) { return std::sin(x); }
+A_FpLong ansiSin(A_FpLong x) { return portableSin(x); }
 A_FpLong ansiSqrt(A_FpLong x) { return std::sqrt(x); }
 A_FpLong ansiTan(A_FpLong x) { return std::tan(x); }
 A_FpLong ansiAsin(A_FpLong x) { return std::asin(x); }
