@@ -1,0 +1,46 @@
+#pragma once
+// One smart render described as data, so that the same render can be done alone, one after
+// another, or on many threads at once, each time on its own HeadlessHost and worlds.
+#include <cstdint>
+#include <string>
+
+#include "headless_host/headless_host.h"
+
+namespace tesselon::test {
+
+struct TileSettings {
+  double horizontalScalePct = 100.0;
+  double verticalScalePct = 100.0;
+  double tileSizePct = 10.0;
+  double rotationDeg = 0.0;
+  bool cutTiles = true;
+};
+
+struct RenderJob {
+  headless::PixelDepth depth = headless::PixelDepth::Eight;
+  int32_t width = 64, height = 48;
+  TileSettings tiles;
+  headless::RenderSettings settings;
+};
+
+struct RenderOutcome {
+  PF_Err error = PF_Err_NONE;
+  headless::World output{headless::PixelDepth::Eight, 0, 0};
+};
+
+// The plug-in library under test, loaded once for the whole test program.
+PF_EntryPointFunc pluginEntryPoint();
+
+// An input world whose every pixel differs from its neighbours, in every channel.
+headless::World patternWorld(headless::PixelDepth depth, int32_t width, int32_t height);
+
+// A fresh host: global setup, parameter setup, the job's values, then the smart render.
+RenderOutcome renderAlone(const RenderJob& job);
+
+// True when every pixel is transparent black, as a world starts: a render that wrote nothing.
+bool allTransparentBlack(const headless::World& world);
+
+// A short text naming the job, for failure messages.
+std::string describe(const RenderJob& job);
+
+}  // namespace tesselon::test

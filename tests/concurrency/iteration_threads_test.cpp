@@ -1,0 +1,54 @@
+// One render whose pixel iteration the host splits over many worker threads gives the
+// output of the same render on one thread, at every depth, for both kernels, also when there
+// are more threads than rows.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/concurrency/concurrent_render_support.h"
+
+namespace tesselon::test {
+namespace {
+
+using headless::PixelDepth;
+
+struct IterationCase {
+  PixelDepth depth;
+  TileSettings tiles;
+  int32_t width, height;
+};
+
+class IterationThreads : public ::testing::TestWithParam<IterationCase> {};
+
+TEST_P(IterationThreads, ManyThreadsGiveTheOutputOfOne) {
+  RenderJob job;
+  job.depth = GetParam().depth;
+  job.tiles = GetParam().tiles;
+  job.width = GetParam().width;
+  job.height = GetParam().height;
+  job.settings.iterationThreads = 1;
+  const RenderOutcome single = renderAlone(job);
+  ASSERT_EQ(single.error, PF_Err_NONE) << describe(job);
+  ASSERT_FALSE(allTransparentBlack(single.output)) << describe(job);
+  for (const int threads : {2, 3, 8, 16, 33}) {
+    job.settings.iterationThreads = threads;
+    const RenderOutcome split = renderAlone(job);
+    SCOPED_TRACE(describe(job));
+    EXPECT_EQ(split.error, PF_Err_NONE);
+    EXPECT_TRUE(split.output.samePixels(single.output));
+  }
+}
+
+const TileSettings kCutRotated{80, 120, 15, 33, true};
+const TileSettings kPlainMirrored{-150, 60, 20, 0, false};
+
+INSTANTIATE_TEST_SUITE_P(DepthsAndKernels, IterationThreads,
+                         ::testing::Values(IterationCase{PixelDepth::Eight, kCutRotated, 97, 61},
+                                           IterationCase{PixelDepth::Sixteen, kCutRotated, 97, 61},
+                                           IterationCase{PixelDepth::Float, kCutRotated, 97, 61},
+                                           IterationCase{PixelDepth::Eight, kPlainMirrored, 97, 61},
+                                           IterationCase{PixelDepth::Float, kPlainMirrored, 97, 61},
+                                           IterationCase{PixelDepth::Sixteen, kCutRotated, 120, 5}));
+
+}  // namespace
+}  // namespace tesselon::test
