@@ -1,0 +1,113 @@
+#include "bench/bench_frames.h"
+
+#include <map>
+#include <tuple>
+
+
+namespace tesselon::bench {
+
+TileSetting tileSettingOf(TileWork work) {
+  switch (work) {
+    case TileWork::Plain:
+      return {100.0, 100.0, 30.0, 10.0, false};
+    case TileWork::CutNoOverlap:
+      // sqrt(0.5^2 + 0.5^2) < 1: no neighbour overlap.
+      return {50.0, 50.0, 30.0, 10.0, true};
+    case TileWork::CutOverlap:
+      return {100.0, 100.0, 30.0, 10.0, true};
+  }
+  return {};
+}
+
+const char* tileWorkName(TileWork work) {
+  switch (work) {
+    case TileWork::Plain:
+      return "plain";
+    case TileWork::CutNoOverlap:
+      return "cut";
+    case TileWork::CutOverlap:
+      return "cut+overlap";
+  }
+  return "?";
+}
+
+std::string sizeName(FrameSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
+const char* depthLabel(headless::PixelDepth depth) {
+  switch (depth) {
+    case headless::PixelDepth::Eight:
+      return "8";
+    case headless::PixelDepth::Sixteen:
+      return "16";
+    case headless::PixelDepth::Float:
+      return "float";
+  }
+  return "?";
+}
+
+namespace {
+
+// A small integer hash: deterministic noise without a random-number engine.
+uint32_t hashOf(uint32_t x, uint32_t y, uint32_t channel) {
+  uint32_t h = x * 0x9E3779B1u ^ (y + 0x7F4A7C15u) * 0x85EBCA77u ^ channel * 0xC2B2AE3Du;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return h;
+}
+
+}  // namespace
+
+headless::World makeNoiseFrame(headless::PixelDepth depth, FrameSize size) {
+  headless::World world(depth, size.width, size.height);
+  for (int32_t y = 0; y < size.height; ++y) {
+    for (int32_t x = 0; x < size.width; ++x) {
+      const auto ux = static_cast<uint32_t>(x);
+      const auto uy = static_cast<uint32_t>(y);
+      const uint32_t r = hashOf(ux, uy, 1) & 0xFFFF, g = hashOf(ux, uy, 2) & 0xFFFF, b = hashOf(ux, uy, 3) & 0xFFFF;
+      switch (depth) {
+        case headless::PixelDepth::Eight:
+          world.pixel8(x, y) = PF_Pixel{255, static_cast<A_u_char>(r >> 8), static_cast<A_u_char>(g >> 8),
+                                        static_cast<A_u_char>(b >> 8)};
+          break;
+        case headless::PixelDepth::Sixteen:
+          world.pixel16(x, y) = PF_Pixel16{32768, static_cast<A_u_short>(r >> 1), static_cast<A_u_short>(g >> 1),
+                                           static_cast<A_u_short>(b >> 1)};
+          break;
+        case headless::PixelDepth::Float:
+          world.pixelFloat(x, y) = PF_PixelFloat{1.0f, static_cast<float>(r) / 65535.0f,
+                                                 static_cast<float>(g) / 65535.0f, static_cast<float>(b) / 65535.0f};
+          break;
+      }
+    }
+  }
+  return world;
+}
+
+headless::World& sharedNoiseFrame(headless::PixelDepth depth, FrameSize size) {
+  static std::map<std::tuple<headless::PixelDepth, int32_t, int32_t>, headless::World> frames;
+  const auto key = std::make_tuple(depth, size.width, size.height);
+  auto found = frames.find(key);
+  if (found == frames.end()) found = frames.emplace(key, makeNoiseFrame(depth, size)).first;
+  return found->second;
+}
+
+TileRenderInputs renderInputsOf(TileWork work, const headless::World& input, bool highQuality) {
+  const TileSetting setting = tileSettingOf(work);
+  TileRenderInputs inputs;
+  inputs.paramValues.horizontalScalePct = setting.horizontalScalePct;
+  inputs.paramValues.verticalScalePct = setting.verticalScalePct;
+  inputs.paramValues.rotationDeg = setting.rotationDeg;
+  inputs.paramValues.tileSizePct = setting.tileSizePct;
+  inputs.paramValues.cutTiles = setting.cutTiles;
+  inputs.inputWidth = input.width();
+  inputs.inputHeight = input.height();
+  inputs.layerWidth = input.width();
+  inputs.layerHeight = input.height();
+  inputs.smartRender = true;
+  inputs.highQuality = highQuality;
+  inputs.inputImage = input.record();
+  return inputs;
+}
+
+}  // namespace tesselon::bench

@@ -1,0 +1,181 @@
+#include "bench/ratio_table.h"
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "bench/bench_frames.h"
+#include "bench/bench_names.h"
+#include "bench/bench_options.h"
+
+namespace tesselon::bench {
+namespace {
+
+using headless::PixelDepth;
+using Time = std::optional<double>;
+
+constexpr PixelDepth kDepths[] = {PixelDepth::Eight, PixelDepth::Sixteen, PixelDepth::Float};
+
+std::string number(Time value, int decimals) {
+  if (!value) return "n/a";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, *value);
+  return text;
+}
+
+Time ratioOf(Time numerator, Time denominator) {
+  if (!numerator || !denominator || *denominator <= 0) return std::nullopt;
+  return *numerator / *denominator;
+}
+
+// Tallies the targets as the table marks them.
+class Verdicts {
+ public:
+  std::string atMost(Time ratio, double limit) { return mark(ratio, ratio && *ratio <= limit); }
+  std::string atLeast(Time ratio, double limit) { return mark(ratio, ratio && *ratio >= limit); }
+  std::string holds(bool known, bool met) { return mark(known ? Time(0.0) : std::nullopt, met); }
+  int met() const { return met_; }
+  int total() const { return total_; }
+
+ private:
+  std::string mark(Time ratio, bool met) {
+    ++total_;
+    if (!ratio) return "n/a";
+    if (met) ++met_;
+    return met ? "met" : "**not met**";
+  }
+  int met_ = 0;
+  int total_ = 0;
+};
+
+double remapLimitOf(PixelDepth depth) { return depth == PixelDepth::Eight ? 1.5 : 1.0; }
+
+std::string limitText(double limit) { return "≤ " + number(limit, 1); }
+
+void printRemapTable(std::ostream& out, const RunCollector& runs, const std::vector<int>& threadCounts,
+                     Verdicts& verdicts) {
+  out << "### Tiled render against cv::remap (low quality, ms per frame)\n\n"
+      << "| depth | frame | threads | memcpy | remap, maps ready | remap, float maps | remap, building maps "
+         "| Cut Tiles off | ÷ remap | target | | Cut Tiles + overlap | ÷ remap | target | |\n"
+      << "|---|---|--:|--:|--:|--:|--:|--:|--:|---|---|--:|--:|---|---|\n";
+  for (const PixelDepth depth : kDepths) {
+    for (const FrameSize size : {kHd, kUhd}) {
+      for (const int threads : threadCounts) {
+        const Time copy = runs.medianMs(copyBenchName(size, depth));
+        const Time remap = runs.medianMs(remapBenchName(size, depth, RemapVariant::FixedMaps, threads));
+        const Time remapFloat = runs.medianMs(remapBenchName(size, depth, RemapVariant::FloatMaps, threads));
+        const Time remapBuilding = runs.medianMs(remapBenchName(size, depth, RemapVariant::BuildingMaps, threads));
+        const Time plain = runs.medianMs(frameBenchName(size, depth, TileWork::Plain, Quality::Low, threads));
+        const Time cut = runs.medianMs(frameBenchName(size, depth, TileWork::CutOverlap, Quality::Low, threads));
+        const Time plainRatio = ratioOf(plain, remap);
+        const Time cutRatio = ratioOf(cut, remap);
+        const double limit = remapLimitOf(depth);
+        out << "| " << depthLabel(depth) << " | " << sizeName(size) << " | " << threads << " | " << number(copy, 2)
+            << " | " << number(remap, 2) << " | " << number(remapFloat, 2) << " | " << number(remapBuilding, 2)
+            << " | " << number(plain, 2) << " | " << number(plainRatio, 2) << " | " << limitText(limit) << " | "
+            << verdicts.atMost(plainRatio, limit) << " | " << number(cut, 2) << " | " << number(cutRatio, 2)
+            << " | ≤ 2.5 | " << verdicts.atMost(cutRatio, 2.5) << " |\n";
+      }
+    }
+  }
+  out << "\n";
+}
+
+void printHighQualityTable(std::ostream& out, const RunCollector& runs, const std::vector<int>& threadCounts) {
+  out << "### High quality (area sampling), ms per frame, for reference\n\n"
+      << "| depth | frame | threads | Cut Tiles off | ÷ low quality | Cut Tiles + overlap | ÷ low quality |\n"
+      << "|---|---|--:|--:|--:|--:|--:|\n";
+  for (const PixelDepth depth : kDepths) {
+    for (const FrameSize size : {kHd, kUhd}) {
+      for (const int threads : threadCounts) {
+        const Time plain = runs.medianMs(frameBenchName(size, depth, TileWork::Plain, Quality::High, threads));
+        const Time cut = runs.medianMs(frameBenchName(size, depth, TileWork::CutOverlap, Quality::High, threads));
+        const Time plainLow = runs.medianMs(frameBenchName(size, depth, TileWork::Plain, Quality::Low, threads));
+        const Time cutLow = runs.medianMs(frameBenchName(size, depth, TileWork::CutOverlap, Quality::Low, threads));
+        out << "| " << depthLabel(depth) << " | " << sizeName(size) << " | " << threads << " | " << number(plain, 2)
+            << " | " << number(ratioOf(plain, plainLow), 2) << " | " << number(cut, 2) << " | "
+            << number(ratioOf(cut, cutLow), 2) << " |\n";
+      }
+    }
+  }
+  out << "\n";
+}
+
+void printKernelTable(std::ostream& out, const RunCollector& runs, Verdicts& verdicts) {
+  const double pixels = double{kHd.width} * kHd.height;
+  out << "### Per-pixel kernel cost (1 thread, " << sizeName(kHd) << ", ns per pixel)\n\n"
+      << "| kernel | depth | null sampler | bilinear sampler | null ÷ bilinear | target | |\n"
+      << "|---|---|--:|--:|--:|---|---|\n";
+  for (const TileWork work : {TileWork::Plain, TileWork::CutNoOverlap, TileWork::CutOverlap}) {
+    for (const PixelDepth depth : kDepths) {
+      Time own = runs.medianMs(kernelBenchName(work, depth, Sampler::Null));
+      Time seen = runs.medianMs(kernelBenchName(work, depth, Sampler::Bilinear));
+      if (own) own = *own * 1e6 / pixels;
+      if (seen) seen = *seen * 1e6 / pixels;
+      const Time share = ratioOf(own, seen);
+      out << "| " << tileWorkName(work) << " | " << depthLabel(depth) << " | " << number(own, 2) << " | "
+          << number(seen, 2) << " | " << number(share, 3) << " | ≤ 0.333 | " << verdicts.atMost(share, 1.0 / 3.0)
+          << " |\n";
+    }
+  }
+  out << "\n";
+}
+
+void printScalingTable(std::ostream& out, const RunCollector& runs, const MachineFacts& machine,
+                       const std::vector<int>& threadCounts, Verdicts& verdicts) {
+  out << "### Thread scaling (" << sizeName(kHd) << ", 16-bit, Cut Tiles off, low quality)\n\n"
+      << "| threads | ms per frame | speed-up over 1 thread | target | |\n|--:|--:|--:|---|---|\n";
+  const Time single = runs.medianMs(frameBenchName(kHd, PixelDepth::Sixteen, TileWork::Plain, Quality::Low, 1));
+  for (const int threads : threadCounts) {
+    if (threads == 1) continue;
+    const Time time = runs.medianMs(frameBenchName(kHd, PixelDepth::Sixteen, TileWork::Plain, Quality::Low, threads));
+    const Time speedUp = ratioOf(single, time);
+    const bool targeted = threads == kScalingThreads && machine.hardwareThreads >= kScalingThreads;
+    out << "| " << threads << " | " << number(time, 2) << " | " << number(speedUp, 2) << " | "
+        << (targeted ? "≥ 6.0" : "") << " | " << (targeted ? verdicts.atLeast(speedUp, 6.0) : "") << " |\n";
+  }
+  out << "\n";
+}
+
+void printChecks(std::ostream& out, const RunChecks& checks, Verdicts& verdicts) {
+  const AllocationCheck& a = checks.allocations;
+  out << "### Checks\n\n| check | result | target | |\n|---|---|---|---|\n"
+      << "| heap allocations by the plug-in per render (most over depths, settings, qualities, both frames) | "
+      << a.pluginPerRender << " | 0 | " << verdicts.holds(a.rendered, a.pluginPerRender == 0) << " |\n"
+      << "| heap allocations by the host emulation per render, 1920x1080 / 3840x2160 | " << a.hostPerRenderHd
+      << " / " << a.hostPerRenderUhd << " | none per row or pixel (equal) | "
+      << verdicts.holds(a.rendered, !a.hostGrowsWithFrame) << " |\n";
+  for (size_t i = 0; i < checks.differences.size(); ++i) {
+    const OutputDifference& d = checks.differences[i];
+    out << "| largest difference from cv::remap, " << depthLabel(kDepths[i]) << " (Cut Tiles off, "
+        << sizeName(kHd) << ", premultiplied) | "
+        << (d.rendered ? number(d.largest, kDepths[i] == PixelDepth::Float ? 5 : 0) + " (" +
+                             number(d.largestOfFull * 100.0, 3) + " % of full)"
+                       : "n/a")
+        << " | small: OpenCV weighs in 1/32-pixel steps | |\n";
+  }
+  out << "\n";
+}
+
+}  // namespace
+
+void printRatioTable(std::ostream& out, const RunCollector& runs, const MachineFacts& machine, const RunChecks& checks) {
+  std::vector<int> threadCounts{1};
+  if (machine.hardwareThreads > 1) threadCounts.push_back(machine.hardwareThreads);
+  std::vector<int> scalingCounts = threadCounts;
+  if (machine.hardwareThreads > kScalingThreads) scalingCounts.insert(scalingCounts.begin() + 1, kScalingThreads);
+
+  Verdicts verdicts;
+  out << "\n## Tesselon against cv::remap: " << machine.hardwareThreads << " hardware threads";
+  if (!machine.loadAverage.empty()) out << " (load average before the run " << machine.loadAverage << ")";
+  out << "\n\nMedians of " << kRepetitions << " runs, wall clock. Every ratio divides two times measured in this run "
+      << "at the same depth and thread count; \"remap, maps ready\" is cv::remap on OpenCV's fixed-point maps.\n\n";
+  printRemapTable(out, runs, threadCounts, verdicts);
+  printKernelTable(out, runs, verdicts);
+  printScalingTable(out, runs, machine, scalingCounts, verdicts);
+  printChecks(out, checks, verdicts);
+  printHighQualityTable(out, runs, threadCounts);
+  out << "Targets met: " << verdicts.met() << " of " << verdicts.total() << "\n";
+}
+
+}  // namespace tesselon::bench
