@@ -39,5 +39,12 @@ test-fuzz:
 	cmake --build --preset fuzz -j $(JOBS)
 	bash scripts/run-fuzzers.sh $(FUZZ_SECONDS)
 
+# The benchmarks beside OpenCV (a few minutes), ending with the ratio table; the raw runs go
+# to build/release/bench/results.json.
+bench: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target tesselon-bench
+	build/release/bench/tesselon-bench --benchmark_out=build/release/bench/results.json --benchmark_out_format=json
+
 clean:
 	rm -rf build
