@@ -51,6 +51,11 @@ inline constexpr SuiteId kSamplingFloat{kPFSamplingFloatSuite, kPFSamplingFloatS
 inline constexpr SuiteId kIterateFloat{kPFIterateFloatSuite, kPFIterateFloatSuiteVersion1};
 inline constexpr SuiteId kWorld{kPFWorldSuite, kPFWorldSuiteVersion2};
 
+// For test names: letters, digits and underscores only.
+inline const char* depthLabel(PixelDepth depth) {
+  return depth == PixelDepth::Eight ? "depth8" : depth == PixelDepth::Sixteen ? "depth16" : "depthFloat";
+}
+
 inline SuiteId samplingSuiteOf(PixelDepth depth) {
   return depth == PixelDepth::Eight ? kSampling8 : depth == PixelDepth::Sixteen ? kSampling16 : kSamplingFloat;
 }
