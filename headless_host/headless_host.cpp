@@ -102,7 +102,7 @@ AboutAnswer HeadlessHost::about(std::string_view initialReturnMsg) {
   resetInData();
   records_->outData = PF_OutData{};
   const size_t n = std::min(initialReturnMsg.size(), sizeof records_->outData.return_msg - 1);
-  std::memcpy(records_->outData.return_msg, initialReturnMsg.data(), n);
+  if (n > 0) std::memcpy(records_->outData.return_msg, initialReturnMsg.data(), n);
   AboutAnswer answer;
   answer.error = callMainEntry(PF_Cmd_ABOUT, paramArray());
   const char* msg = records_->outData.return_msg;
