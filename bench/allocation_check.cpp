@@ -33,11 +33,20 @@ RenderCount countOneRender(headless::HeadlessHost& host, PixelDepth depth, Frame
   return result;
 }
 
+// Proves that this program's operator new is the one that counts: otherwise every count is 0.
+bool counterIsArmed() {
+  AllocationCounting counting;
+  int* volatile probe = new int(1);
+  delete probe;
+  return counting.counts().plugin == 1;
+}
+
 }  // namespace
 
 AllocationCheck checkAllocations(int threads) {
   AllocationCheck check;
-  check.rendered = true;
+  check.counterArmed = counterIsArmed();
+  check.rendered = check.counterArmed;
   for (const PixelDepth depth : {PixelDepth::Eight, PixelDepth::Sixteen, PixelDepth::Float}) {
     for (const TileWork work : {TileWork::Plain, TileWork::CutOverlap}) {
       for (const bool highQuality : {false, true}) {

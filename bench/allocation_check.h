@@ -8,6 +8,7 @@ namespace tesselon::bench {
 
 struct AllocationCheck {
   bool rendered = false;              // every render succeeded
+  bool counterArmed = false;          // an allocation outside host code was counted as the plug-in's
   int64_t pluginPerRender = 0;        // the most over every depth, setting and quality
   int64_t hostPerRenderHd = 0;        // the most at 1920 x 1080
   int64_t hostPerRenderUhd = 0;       // the most at 3840 x 2160

@@ -1,7 +1,8 @@
 // tesselon-bench: registers every measurement, checks allocations and the agreement with
 // OpenCV, runs the benchmarks (Google Benchmark's flags apply, e.g. --benchmark_out=run.json)
-// and ends with the ratio table.
+// and ends with the ratio table. --no-checks leaves the checks out (for profiling one benchmark).
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -29,9 +30,25 @@ std::string loadAverage() {
   return one + " " + five + " " + fifteen;
 }
 
+// Removes --no-checks from the arguments; true when it was there.
+bool takeNoChecksFlag(int& argc, char** argv) {
+  bool found = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--no-checks") == 0) {
+      found = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool runChecks = !takeNoChecksFlag(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
@@ -49,12 +66,14 @@ int main(int argc, char** argv) {
   }
   registerPeerBenchmarks(threadCounts);
 
-  std::cout << "Checking allocations and the agreement with cv::remap...\n" << std::flush;
   RunChecks checks;
-  checks.allocations = checkAllocations(machine.hardwareThreads);
-  checks.differences = {largestDifference(tesselon::headless::PixelDepth::Eight, machine.hardwareThreads),
-                        largestDifference(tesselon::headless::PixelDepth::Sixteen, machine.hardwareThreads),
-                        largestDifference(tesselon::headless::PixelDepth::Float, machine.hardwareThreads)};
+  if (runChecks) {
+    std::cout << "Checking allocations and the agreement with cv::remap...\n" << std::flush;
+    checks.allocations = checkAllocations(machine.hardwareThreads);
+    checks.differences = {largestDifference(tesselon::headless::PixelDepth::Eight, machine.hardwareThreads),
+                          largestDifference(tesselon::headless::PixelDepth::Sixteen, machine.hardwareThreads),
+                          largestDifference(tesselon::headless::PixelDepth::Float, machine.hardwareThreads)};
+  }
 
   RunCollector collector(std::cout);
   benchmark::RunSpecifiedBenchmarks(&collector);

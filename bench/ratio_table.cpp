@@ -141,7 +141,8 @@ void printChecks(std::ostream& out, const RunChecks& checks, Verdicts& verdicts)
   const AllocationCheck& a = checks.allocations;
   out << "### Checks\n\n| check | result | target | |\n|---|---|---|---|\n"
       << "| heap allocations by the plug-in per render (most over depths, settings, qualities, both frames) | "
-      << a.pluginPerRender << " | 0 | " << verdicts.holds(a.rendered, a.pluginPerRender == 0) << " |\n"
+      << a.pluginPerRender << (a.counterArmed ? "" : " (counter not working)") << " | 0 | "
+      << verdicts.holds(a.rendered, a.pluginPerRender == 0) << " |\n"
       << "| heap allocations by the host emulation per render, 1920x1080 / 3840x2160 | " << a.hostPerRenderHd
       << " / " << a.hostPerRenderUhd << " | none per row or pixel (equal) | "
       << verdicts.holds(a.rendered, !a.hostGrowsWithFrame) << " |\n";
