@@ -1,7 +1,6 @@
 #include "headless_host/samplers.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -95,10 +94,13 @@ Pixel transparent() {
   return p;
 }
 
+__extension__ typedef unsigned __int128 Wide;
+
 // numerator / denominator rounded to nearest, halves up, without overflow.
-uint64_t roundedRatio(uint64_t numerator, uint64_t denominator) {
-  const uint64_t q = numerator / denominator;
-  const uint64_t r = numerator % denominator;
+template <class U>
+U roundedRatio(U numerator, U denominator) {
+  const U q = numerator / denominator;
+  const U r = numerator - q * denominator;
   return r >= denominator - r ? q + 1 : q;
 }
 
@@ -181,62 +183,80 @@ void bilinearInteger(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pixel* o
   finishInteger(weightedAlpha, colour, out);
 }
 
-// Sums over the taps of both axes, clipped to the world, in double.
-struct WeightedSums {
-  double alpha = 0.0;
-  double colour[3] = {0.0, 0.0, 0.0};
-  double denominator = 1.0;
-};
-
+// Box (or mixed box and bilinear) at 8 and 16 bits, exactly: weights are integer lengths, the
+// row sums fit 64 bits per pixel and are gathered in 128 bits, so no world size can overflow.
 template <class Pixel>
-WeightedSums accumulate(const PF_EffectWorld& src, const AxisTaps& tx, const AxisTaps& ty) {
-  WeightedSums s;
-  s.denominator = double(tx.denominator) * double(ty.denominator);
+void boxInteger(const PF_EffectWorld& src, const AxisTaps& tx, const AxisTaps& ty, Pixel* out) {
+  using C = Channels<Pixel>;
+  using V = typename C::Value;
   const int64_t x0 = std::max<int64_t>(tx.first, 0);
   const int64_t x1 = std::min<int64_t>(tx.last, int64_t{src.width} - 1);
   const int64_t y0 = std::max<int64_t>(ty.first, 0);
   const int64_t y1 = std::min<int64_t>(ty.last, int64_t{src.height} - 1);
+  Wide alpha = 0, red = 0, green = 0, blue = 0;
+  for (int64_t py = y0; py <= y1; ++py) {
+    const uint64_t wy = uint64_t(ty.weight(py));
+    if (wy == 0) continue;
+    const Pixel* row = rowOf<Pixel>(src, py);
+    Wide a = 0, r = 0, g = 0, b = 0;
+    for (int64_t px = x0; px <= x1; ++px) {
+      const Pixel& p = row[px];
+      const uint64_t wa = uint64_t(tx.weight(px)) * p.alpha;
+      a += wa;
+      r += wa * p.red;
+      g += wa * p.green;
+      b += wa * p.blue;
+    }
+    alpha += a * wy;
+    red += r * wy;
+    green += g * wy;
+    blue += b * wy;
+  }
+  if (alpha == 0) {
+    *out = transparent<Pixel>();
+    return;
+  }
+  const Wide total = Wide(uint64_t(tx.denominator)) * uint64_t(ty.denominator);
+  const Wide full = C::full;
+  out->alpha = V(std::min(roundedRatio(alpha, total), full));
+  out->red = V(std::min(roundedRatio(red, alpha), full));
+  out->green = V(std::min(roundedRatio(green, alpha), full));
+  out->blue = V(std::min(roundedRatio(blue, alpha), full));
+}
+
+// Float: the same sums in double, neither rounded nor clamped.
+void areaFloat(const PF_EffectWorld& src, const AxisTaps& tx, const AxisTaps& ty, PF_PixelFloat* out) {
+  const int64_t x0 = std::max<int64_t>(tx.first, 0);
+  const int64_t x1 = std::min<int64_t>(tx.last, int64_t{src.width} - 1);
+  const int64_t y0 = std::max<int64_t>(ty.first, 0);
+  const int64_t y1 = std::min<int64_t>(ty.last, int64_t{src.height} - 1);
+  double alpha = 0.0, red = 0.0, green = 0.0, blue = 0.0;
   for (int64_t py = y0; py <= y1; ++py) {
     const double wy = double(ty.weight(py));
     if (wy == 0.0) continue;
-    const Pixel* row = rowOf<Pixel>(src, py);
+    const PF_PixelFloat* row = rowOf<PF_PixelFloat>(src, py);
     double a = 0.0, r = 0.0, g = 0.0, b = 0.0;
     for (int64_t px = x0; px <= x1; ++px) {
-      const Pixel& p = row[px];
+      const PF_PixelFloat& p = row[px];
       const double wa = double(tx.weight(px)) * double(p.alpha);
       a += wa;
       r += wa * double(p.red);
       g += wa * double(p.green);
       b += wa * double(p.blue);
     }
-    s.alpha += wy * a;
-    s.colour[0] += wy * r;
-    s.colour[1] += wy * g;
-    s.colour[2] += wy * b;
+    alpha += wy * a;
+    red += wy * r;
+    green += wy * g;
+    blue += wy * b;
   }
-  return s;
-}
-
-template <class Pixel>
-void finishDouble(const WeightedSums& s, Pixel* out) {
-  if (s.alpha == 0.0) {
-    *out = transparent<Pixel>();
+  if (alpha == 0.0) {
+    *out = transparent<PF_PixelFloat>();
     return;
   }
-  if constexpr (Channels<Pixel>::depth == PixelDepth::Float) {
-    out->alpha = A_FpShort(s.alpha / s.denominator);
-    out->red = A_FpShort(s.colour[0] / s.alpha);
-    out->green = A_FpShort(s.colour[1] / s.alpha);
-    out->blue = A_FpShort(s.colour[2] / s.alpha);
-  } else {
-    using C = Channels<Pixel>;
-    using V = typename C::Value;
-    auto finish = [](double v) { return V(std::clamp(std::floor(v + 0.5), 0.0, double(C::full))); };
-    out->alpha = finish(s.alpha / s.denominator);
-    out->red = finish(s.colour[0] / s.alpha);
-    out->green = finish(s.colour[1] / s.alpha);
-    out->blue = finish(s.colour[2] / s.alpha);
-  }
+  out->alpha = A_FpShort(alpha / (double(tx.denominator) * double(ty.denominator)));
+  out->red = A_FpShort(red / alpha);
+  out->green = A_FpShort(green / alpha);
+  out->blue = A_FpShort(blue / alpha);
 }
 
 template <class Pixel>
@@ -251,7 +271,11 @@ PF_Err sampleArea(const PF_EffectWorld* src, PF_Fixed x, PF_Fixed y, PF_Fixed xR
       return PF_Err_NONE;
     }
   }
-  finishDouble(accumulate<Pixel>(*src, tapsFor(x, xRadius), tapsFor(y, yRadius)), out);
+  if constexpr (Channels<Pixel>::depth == PixelDepth::Float) {
+    areaFloat(*src, tapsFor(x, xRadius), tapsFor(y, yRadius), out);
+  } else {
+    boxInteger(*src, tapsFor(x, xRadius), tapsFor(y, yRadius), out);
+  }
   return PF_Err_NONE;
 }
 

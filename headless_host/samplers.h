@@ -11,7 +11,8 @@
 // - 8-bit and 16-bit results are rounded to nearest (halves up) and clamped to 0..255 / 0..32768;
 //   float results are neither rounded nor clamped.
 // Extreme positions and radii (up to the int32 range) are safe: the box is clipped to the world
-// before any loop, coverage is computed in double.
+// before any loop, coverage lengths are computed in 64-bit integers (1/65536 pixel). At 8 and
+// 16 bits the sums are exact integers, so results are the exact ratios rounded; float sums in double.
 #include "host/ae/ae_effect.h"
 
 namespace tesselon::headless {
