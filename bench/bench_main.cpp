@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
   if (machine.hardwareThreads > 1) threadCounts.push_back(machine.hardwareThreads);
 
   registerKernelBenchmarks();
+  for (const int threads : threadCounts) registerKernelScalingBenchmark(threads);
+  if (machine.hardwareThreads > kScalingThreads) registerKernelScalingBenchmark(kScalingThreads);
   registerFrameBenchmarks(threadCounts);
   if (machine.hardwareThreads > kScalingThreads) {
     registerFrameBenchmark(kHd, tesselon::headless::PixelDepth::Sixteen, TileWork::Plain, Quality::Low,

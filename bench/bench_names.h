@@ -32,6 +32,10 @@ inline std::string kernelBenchName(TileWork work, headless::PixelDepth depth, Sa
   return std::string("kernel/") + tileWorkName(work) + "/" + depthLabel(depth) + "/" + samplerName(sampler);
 }
 
+inline std::string kernelScalingBenchName(int threads) {
+  return "kernel-bands/plain/16/bilinear/threads:" + std::to_string(threads);
+}
+
 inline std::string frameBenchName(FrameSize size, headless::PixelDepth depth, TileWork work, Quality quality,
                                   int threads) {
   return "frame/" + sizeName(size) + "/" + depthLabel(depth) + "/" + tileWorkName(work) + "/" +

@@ -1,5 +1,9 @@
 #include "bench/kernel_benchmarks.h"
 
+#include <functional>
+#include <thread>
+#include <vector>
+
 #include "bench/bench_frames.h"
 #include "bench/bench_names.h"
 #include "bench/bench_options.h"
@@ -43,7 +47,18 @@ PlainKernelFn kernelOf(TileWork work, PixelDepth depth) {
   return nullptr;
 }
 
-void runKernel(benchmark::State& state, TileWork work, PixelDepth depth, Sampler sampler) {
+// Rows [top, bottom) of the output through the kernel, as a host iterator would call it.
+void runRows(PlainKernelFn kernel, TileMapRecord& record, headless::World& output, int32_t top, int32_t bottom) {
+  const size_t pixelBytes = headless::bytesPerPixel(output.depth());
+  for (int32_t y = top; y < bottom; ++y) {
+    std::byte* row = output.row(y);
+    for (int32_t x = 0; x < output.width(); ++x) {
+      benchmark::DoNotOptimize(kernel(&record, x, y, nullptr, row + static_cast<size_t>(x) * pixelBytes));
+    }
+  }
+}
+
+void runKernel(benchmark::State& state, TileWork work, PixelDepth depth, Sampler sampler, int threads) {
   headless::World& input = sharedNoiseFrame(depth, kHd);
   headless::World output(depth, input.width(), input.height());
   TileRenderPlan plan = planTileRender(renderInputsOf(work, input, false), standardMathFunctions());
@@ -53,27 +68,38 @@ void runKernel(benchmark::State& state, TileWork work, PixelDepth depth, Sampler
   }
   plan.record.sampleFn = sampler == Sampler::Null ? &nullSample : bilinearSamplerOf(depth);
   const PlainKernelFn kernel = kernelOf(work, depth);
-  const size_t pixelBytes = headless::bytesPerPixel(depth);
+  const int32_t height = output.height();
   for (auto _ : state) {
-    for (int32_t y = 0; y < output.height(); ++y) {
-      std::byte* row = output.row(y);
-      for (int32_t x = 0; x < output.width(); ++x) {
-        benchmark::DoNotOptimize(kernel(&plan.record, x, y, nullptr, row + static_cast<size_t>(x) * pixelBytes));
+    if (threads == 1) {
+      runRows(kernel, plan.record, output, 0, height);
+    } else {
+      // Row bands on threads started for each frame, as the host emulation's iterators do.
+      std::vector<std::thread> bands;
+      for (int band = 1; band < threads; ++band) {
+        bands.emplace_back(runRows, kernel, std::ref(plan.record), std::ref(output), height * band / threads,
+                           height * (band + 1) / threads);
       }
+      runRows(kernel, plan.record, output, 0, height / threads);
+      for (std::thread& t : bands) t.join();
     }
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * int64_t{output.width()} * output.height());
+  state.SetItemsProcessed(state.iterations() * int64_t{output.width()} * height);
 }
 
 }  // namespace
+
+void registerKernelScalingBenchmark(int threads) {
+  withRunSettings(benchmark::RegisterBenchmark(kernelScalingBenchName(threads).c_str(), runKernel, TileWork::Plain,
+                                               PixelDepth::Sixteen, Sampler::Bilinear, threads));
+}
 
 void registerKernelBenchmarks() {
   for (const TileWork work : {TileWork::Plain, TileWork::CutNoOverlap, TileWork::CutOverlap}) {
     for (const PixelDepth depth : {PixelDepth::Eight, PixelDepth::Sixteen, PixelDepth::Float}) {
       for (const Sampler sampler : {Sampler::Null, Sampler::Bilinear}) {
         withRunSettings(benchmark::RegisterBenchmark(kernelBenchName(work, depth, sampler).c_str(), runKernel, work,
-                                                     depth, sampler));
+                                                     depth, sampler, 1));
       }
     }
   }

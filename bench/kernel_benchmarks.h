@@ -4,5 +4,8 @@
 namespace tesselon::bench {
 
 void registerKernelBenchmarks();
+// The plain 16-bit kernel with the bilinear sampler over row bands on several threads, without
+// the host's iterator and call counting: how far the plug-in's own work scales.
+void registerKernelScalingBenchmark(int threads);
 
 }  // namespace tesselon::bench

@@ -124,15 +124,21 @@ void printKernelTable(std::ostream& out, const RunCollector& runs, Verdicts& ver
 void printScalingTable(std::ostream& out, const RunCollector& runs, const MachineFacts& machine,
                        const std::vector<int>& threadCounts, Verdicts& verdicts) {
   out << "### Thread scaling (" << sizeName(kHd) << ", 16-bit, Cut Tiles off, low quality)\n\n"
-      << "| threads | ms per frame | speed-up over 1 thread | target | |\n|--:|--:|--:|---|---|\n";
+      << "Through MainEntry on the host emulation, and, for reference, the plug-in's kernel with the bilinear "
+         "sampler on row bands of our own (no host iterator, no call counting).\n\n"
+      << "| threads | ms per frame | speed-up over 1 thread | target | | kernel on bands, ms | speed-up |\n"
+      << "|--:|--:|--:|---|---|--:|--:|\n";
   const Time single = runs.medianMs(frameBenchName(kHd, PixelDepth::Sixteen, TileWork::Plain, Quality::Low, 1));
+  const Time singleBands = runs.medianMs(kernelScalingBenchName(1));
   for (const int threads : threadCounts) {
     if (threads == 1) continue;
     const Time time = runs.medianMs(frameBenchName(kHd, PixelDepth::Sixteen, TileWork::Plain, Quality::Low, threads));
+    const Time bands = runs.medianMs(kernelScalingBenchName(threads));
     const Time speedUp = ratioOf(single, time);
     const bool targeted = threads == kScalingThreads && machine.hardwareThreads >= kScalingThreads;
     out << "| " << threads << " | " << number(time, 2) << " | " << number(speedUp, 2) << " | "
-        << (targeted ? "≥ 6.0" : "") << " | " << (targeted ? verdicts.atLeast(speedUp, 6.0) : "") << " |\n";
+        << (targeted ? "≥ 6.0" : "") << " | " << (targeted ? verdicts.atLeast(speedUp, 6.0) : "") << " | "
+        << number(bands, 2) << " | " << number(ratioOf(singleBands, bands), 2) << " |\n";
   }
   out << "\n";
 }
