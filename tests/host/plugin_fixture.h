@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@
 #include "headless_host/plugin_module.h"
 #include "headless_host/samplers.h"
 #include "host/ae/ae_effect.h"
+
+namespace tesselon::headless {
+inline void PrintTo(PixelDepth depth, std::ostream* os) { *os << depthName(depth); }
+}  // namespace tesselon::headless
 
 namespace tesselon::plugin_test {
 
