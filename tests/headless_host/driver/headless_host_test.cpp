@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "headless_host/host_code_marker.h"
@@ -451,6 +452,50 @@ TEST_F(HeadlessHostTest, CallMainEntryPassesExactlyWhatItIsGiven) {
   };
   host.callMainEntry(2);
   EXPECT_TRUE(matched);
+}
+
+
+// --- Several hosts at once -------------------------------------------------------------------
+
+// Declares one slider; for About, takes and gives back a suite many times and answers with the
+// slider's value. Shares nothing between calls, so hosts on different threads stay apart.
+PF_Err independentEntry(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef*[], PF_LayerDef*, void*) {
+  if (cmd == PF_Cmd_PARAMS_SETUP) {
+    PF_ParamDef def = testing::fixedSlider(0);
+    return in->inter.add_param(in->effect_ref, -1, &def);
+  }
+  for (int i = 0; i < 50; ++i) {
+    const void* table = nullptr;
+    if (in->pica_basicP->AcquireSuite(kPFSampling8Suite, 1, &table) != kSPNoError || table == nullptr) return 1;
+    in->pica_basicP->ReleaseSuite(kPFSampling8Suite, 1);
+  }
+  PF_ParamDef value{};
+  in->inter.checkout_param(in->effect_ref, 1, in->current_time, in->time_step, in->time_scale, &value);
+  in->inter.checkin_param(in->effect_ref, &value);
+  std::snprintf(out->return_msg, sizeof out->return_msg, "%d", value.u.fd.value >> 16);
+  return PF_Err_NONE;
+}
+
+TEST(HeadlessHostThreads, HostsOnDifferentThreadsKeepTheirOwnState) {
+  constexpr int kHosts = 4;
+  std::vector<std::string> texts(kHosts);
+  std::vector<SuiteUsage> usage(kHosts);
+  std::vector<std::thread> threads;
+  for (int h = 0; h < kHosts; ++h) {
+    threads.emplace_back([h, &texts, &usage] {
+      HeadlessHost host(independentEntry);
+      host.paramsSetup();
+      host.params().setValue(1, 10 * (h + 1));
+      for (int round = 0; round < 20; ++round) texts[size_t(h)] = host.about().text;
+      usage[size_t(h)] = host.suites().usage(kPFSampling8Suite, 1);
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int h = 0; h < kHosts; ++h) {
+    EXPECT_EQ(texts[size_t(h)], std::to_string(10 * (h + 1)));
+    EXPECT_EQ(usage[size_t(h)].grants, 20 * 50);
+    EXPECT_EQ(usage[size_t(h)].releases, 20 * 50);
+  }
 }
 
 }  // namespace
