@@ -9,9 +9,11 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-25}
-build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
+build=$(realpath "${FUZZ_BUILD_DIR:-$root/build/fuzz}")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tesselon-fuzz.XXXXXX")
-targets=(tile_render_fuzzer parsers_fuzzer image_reader_fuzzer)
+# Known leaks of system libraries (see the file); a leak anywhere else fails the run.
+export LSAN_OPTIONS="suppressions=$root/fuzz/leak_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+targets=(tile_render_fuzzer main_entry_fuzzer parsers_fuzzer image_reader_fuzzer)
 
 printf '%-22s %12s %8s %10s\n' target executions seconds exec/s
 for target in "${targets[@]}"; do
@@ -23,8 +25,12 @@ for target in "${targets[@]}"; do
   mkdir -p "$scratch/$target/new" "$scratch/$target/crashes"
   log=$scratch/$target/log
   status=0
+  # The image reader's allocations happen inside system libraries built without frame
+  # pointers; the slow unwinder gives their full stacks, which the suppressions match.
+  unwind=
+  [ "$target" = image_reader_fuzzer ] && unwind=fast_unwind_on_malloc=0
   (cd "$scratch/$target/crashes" &&
-    "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    ASAN_OPTIONS="${unwind}${ASAN_OPTIONS:+:$ASAN_OPTIONS}" "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       "$scratch/$target/new" "$root/fuzz/corpus/$target") >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
