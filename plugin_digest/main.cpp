@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -98,7 +99,10 @@ class Driver {
 
     for (const PixelDepth depth : {PixelDepth::Eight, PixelDepth::Sixteen, PixelDepth::Float}) {
       headless::World input = makeTestPattern(depth);
-      for (const ParameterSet& set : kParameterSets) renderBoth(host, input, set);
+      for (const ParameterSet& set : kParameterSets) renderBoth(host, input, set, 1);
+      // The host's iterators on several threads (threads of the platform's own kind) must give
+      // the same pixels as on one.
+      renderBoth(host, input, kParameterSets[1], kThreadedIterations);
     }
     return failed_ ? 1 : 0;
   }
@@ -123,27 +127,47 @@ class Driver {
     return true;
   }
 
-  void renderBoth(headless::HeadlessHost& host, headless::World& input, const ParameterSet& set) {
+  static constexpr int kThreadedIterations = 4;
+
+  void renderBoth(headless::HeadlessHost& host, headless::World& input, const ParameterSet& set, int threads) {
     headless::ParameterStore& store = host.params();
     store.setValue(kHorizontalScaleParam, set.horizontalScale);
     store.setValue(kVerticalScaleParam, set.verticalScale);
     store.setValue(kTileSizeParam, set.tileSize);
     store.setValue(kRotationParam, set.rotation);
     store.setValue(kCutTilesParam, set.cutTiles ? 1 : 0);
-    const char* depth = headless::depthName(input.depth());
+    const std::string label = std::string(headless::depthName(input.depth())) + " " + set.name +
+                              (threads > 1 ? ", " + std::to_string(threads) + " threads" : std::string());
+    headless::RenderSettings settings;
+    settings.iterationThreads = threads;
 
-    const headless::SmartRenderAnswer smart = host.smartRender(input);
+    const headless::SmartRenderAnswer smart = host.smartRender(input, settings);
     const PF_LRect& r = smart.preRender.result_rect;
-    std::printf("smart %s %s: err %d result (%d, %d, %d, %d) %dx%d fnv1a64 %016" PRIx64 "\n", depth, set.name,
+    const uint64_t smartDigest = pixelDigest(smart.output);
+    std::printf("smart %s: err %d result (%d, %d, %d, %d) %dx%d fnv1a64 %016" PRIx64 "\n", label.c_str(),
                 smart.error, r.left, r.top, r.right, r.bottom, smart.output.width(), smart.output.height(),
-                pixelDigest(smart.output));
+                smartDigest);
     noteError(smart.error);
     if (!smart.rendered) failed_ = true;
 
-    const headless::LegacyRenderAnswer legacy = host.legacyRender(input);
-    std::printf("legacy %s %s: err %d %dx%d fnv1a64 %016" PRIx64 "\n", depth, set.name, legacy.error,
-                legacy.output.width(), legacy.output.height(), pixelDigest(legacy.output));
+    const headless::LegacyRenderAnswer legacy = host.legacyRender(input, settings);
+    const uint64_t legacyDigest = pixelDigest(legacy.output);
+    std::printf("legacy %s: err %d %dx%d fnv1a64 %016" PRIx64 "\n", label.c_str(), legacy.error,
+                legacy.output.width(), legacy.output.height(), legacyDigest);
     noteError(legacy.error);
+
+    // Same request, same pixels: a threaded render must match the first one of its settings.
+    const std::string key = label.substr(0, label.find(','));
+    checkRepeat("smart " + key, smartDigest);
+    checkRepeat("legacy " + key, legacyDigest);
+  }
+
+  void checkRepeat(const std::string& key, uint64_t digest) {
+    const auto [first, inserted] = firstDigests_.try_emplace(key, digest);
+    if (!inserted && first->second != digest) {
+      std::printf("mismatch %s: differs from the render on one thread\n", key.c_str());
+      failed_ = true;
+    }
   }
 
   void noteError(PF_Err error) {
@@ -151,6 +175,7 @@ class Driver {
   }
 
   std::string entryName_;
+  std::map<std::string, uint64_t> firstDigests_;  // of each depth and parameter set, on one thread
   bool failed_ = false;
 };
 
