@@ -71,6 +71,10 @@ void CallLog::clear() {
 
 void CallLog::countSample(PixelDepth depth) { samples_[size_t(depth)].fetch_add(1, std::memory_order_relaxed); }
 
+void CallLog::countSamples(PixelDepth depth, int64_t n) {
+  if (n != 0) samples_[size_t(depth)].fetch_add(n, std::memory_order_relaxed);
+}
+
 int64_t CallLog::samplerCalls(PixelDepth depth) const { return samples_[size_t(depth)].load(); }
 
 int64_t CallLog::samplerCalls() const {

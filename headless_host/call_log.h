@@ -55,6 +55,8 @@ class CallLog {
   void clear();
 
   void countSample(PixelDepth depth);
+  // n calls at once: the iteration workers gather their own samplers' counts and add them here.
+  void countSamples(PixelDepth depth, int64_t n);
   int64_t samplerCalls(PixelDepth depth) const;
   int64_t samplerCalls() const;  // all depths
 

@@ -64,6 +64,8 @@ class FaultInjection {
   // depths from now on), leaving the output pixel untouched.
   void failSampler(PF_Err error, int64_t fromNthCall = 1);
   std::optional<PF_Err> samplerOutcome();  // called by the samplers: counts the call
+  // True while a sampler fault is set (then samplerOutcome must be asked on every call).
+  bool samplerFaultArmed() const { return samplerError_.load(std::memory_order_relaxed) != PF_Err_NONE; }
 
   void failFill(PF_Err error) { fillError_ = error; }
   PF_Err fillFault() const { return fillError_; }

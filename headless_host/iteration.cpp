@@ -14,6 +14,7 @@
 #include "headless_host/host_code_marker.h"
 #include "headless_host/host_context.h"
 #include "headless_host/pixel_format.h"
+#include "headless_host/sample_count_batch.h"
 
 namespace tesselon::headless {
 namespace {
@@ -70,6 +71,7 @@ struct IterationJob {
   void runBand(int band) {
     CurrentHostScope currentHost(host);
     HostCodeScope hostCode;
+    SampleCountBatch sampleCounts(host);
     try {
       runRows(band);
     } catch (...) {

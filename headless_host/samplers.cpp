@@ -8,6 +8,7 @@
 #include "headless_host/host_code_marker.h"
 #include "headless_host/host_context.h"
 #include "headless_host/pixel_format.h"
+#include "headless_host/sample_count_batch.h"
 
 namespace tesselon::headless {
 namespace {
@@ -22,19 +23,28 @@ template <>
 struct Channels<PF_Pixel> {
   using Value = A_u_char;
   static constexpr PixelDepth depth = PixelDepth::Eight;
+  static constexpr PF_PixelFormat format = PF_PixelFormat_ARGB32;
   static constexpr uint64_t full = 255;
 };
 template <>
 struct Channels<PF_Pixel16> {
   using Value = A_u_short;
   static constexpr PixelDepth depth = PixelDepth::Sixteen;
+  static constexpr PF_PixelFormat format = PF_PixelFormat_ARGB64;
   static constexpr uint64_t full = 32768;
 };
 template <>
 struct Channels<PF_PixelFloat> {
   using Value = A_FpShort;
   static constexpr PixelDepth depth = PixelDepth::Float;
+  static constexpr PF_PixelFormat format = PF_PixelFormat_ARGB128;
 };
+
+// depthOfWorld(world) == the depth of Pixel, checked inline as it is asked on every sample.
+template <class Pixel>
+bool isWorldOf(const PF_EffectWorld* world) {
+  return world != nullptr && world->reserved_long3 == Channels<Pixel>::format;
+}
 
 int64_t floorDiv(int64_t a, int64_t b) {
   const int64_t q = a / b;
@@ -104,83 +114,69 @@ U roundedRatio(U numerator, U denominator) {
   return r >= denominator - r ? q + 1 : q;
 }
 
-// alpha = weightedAlpha / 2^32; colour = colour sum / weightedAlpha; all rounded and clamped.
-template <class Pixel>
-void finishInteger(uint64_t weightedAlpha, const uint64_t colour[3], Pixel* out) {
-  using C = Channels<Pixel>;
-  using V = typename C::Value;
-  if (weightedAlpha == 0) {
-    *out = transparent<Pixel>();
-    return;
-  }
-  const uint64_t alpha = (weightedAlpha + (uint64_t{1} << 31)) >> 32;
-  out->alpha = V(std::min(alpha, C::full));
-  out->red = V(std::min(roundedRatio(colour[0], weightedAlpha), C::full));
-  out->green = V(std::min(roundedRatio(colour[1], weightedAlpha), C::full));
-  out->blue = V(std::min(roundedRatio(colour[2], weightedAlpha), C::full));
-}
-
 // Bilinear at 8 and 16 bits, exactly: the four weights are integers summing to 2^32, so the
 // alpha sum and the three alpha-weighted colour sums are exact in 64 bits (even for 16-bit
 // values up to 65535), and the divisions round exactly.
 template <class Pixel>
 void bilinearInteger(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pixel* out) {
-  const int64_t ix = int64_t{x} >> 16;
-  const int64_t iy = int64_t{y} >> 16;
-  const uint64_t fx = uint64_t(x) & 0xFFFF;
-  const uint64_t fy = uint64_t(y) & 0xFFFF;
+  using C = Channels<Pixel>;
+  using V = typename C::Value;
+  const int32_t ix = x >> 16;  // floor
+  const int32_t iy = y >> 16;
+  const uint64_t fx = uint32_t(x) & 0xFFFF;
+  const uint64_t fy = uint32_t(y) & 0xFFFF;
   // A tap of weight 0 reads the same pixel as its partner, so that a sample on the last row or
-  // column stays inside the world.
-  const int64_t ix1 = fx != 0 ? ix + 1 : ix;
-  const int64_t iy1 = fy != 0 ? iy + 1 : iy;
-  const uint64_t wx[2] = {kOne - fx, fx};
-  const uint64_t wy[2] = {kOne - fy, fy};
-  const Pixel zero = transparent<Pixel>();
-  const Pixel* taps[4];
+  // column needs no pixel beyond the world.
+  const int64_t ix1 = int64_t{ix} + (fx != 0);
+  const int64_t iy1 = int64_t{iy} + (fy != 0);
+  Pixel p00, p10, p01, p11;
   if (ix >= 0 && iy >= 0 && ix1 < src.width && iy1 < src.height) {
     const Pixel* r0 = rowOf<Pixel>(src, iy);
     const Pixel* r1 = rowOf<Pixel>(src, iy1);
-    taps[0] = r0 + ix;
-    taps[1] = r0 + ix1;
-    taps[2] = r1 + ix;
-    taps[3] = r1 + ix1;
-    const auto a = taps[0]->alpha;
-    if (a != 0 && taps[1]->alpha == a && taps[2]->alpha == a && taps[3]->alpha == a) {
-      // Equal alphas cancel from the colour ratio: colour = sum(w * c) / 2^32.
-      using C = Channels<Pixel>;
-      using V = typename C::Value;
-      const uint64_t w[4] = {wx[0] * wy[0], wx[1] * wy[0], wx[0] * wy[1], wx[1] * wy[1]};
-      auto mix = [&](auto channel) {
-        uint64_t s = 0;
-        for (int k = 0; k < 4; ++k) s += w[k] * uint64_t(channel(*taps[k]));
-        return V(std::min((s + (uint64_t{1} << 31)) >> 32, C::full));
-      };
-      out->alpha = V(std::min(uint64_t(a), C::full));
-      out->red = mix([](const Pixel& p) { return p.red; });
-      out->green = mix([](const Pixel& p) { return p.green; });
-      out->blue = mix([](const Pixel& p) { return p.blue; });
-      return;
-    }
+    p00 = r0[ix];
+    p10 = r0[ix1];
+    p01 = r1[ix];
+    p11 = r1[ix1];
   } else {
-    auto at = [&](int64_t px, int64_t py) -> const Pixel* {
-      if (px < 0 || py < 0 || px >= src.width || py >= src.height) return &zero;
-      return rowOf<Pixel>(src, py) + px;
+    auto at = [&src](int64_t px, int64_t py) {
+      if (px < 0 || py < 0 || px >= src.width || py >= src.height) return transparent<Pixel>();
+      return rowOf<Pixel>(src, py)[px];
     };
-    taps[0] = at(ix, iy);
-    taps[1] = at(ix1, iy);
-    taps[2] = at(ix, iy1);
-    taps[3] = at(ix1, iy1);
+    p00 = at(ix, iy);
+    p10 = at(ix1, iy);
+    p01 = at(ix, iy1);
+    p11 = at(ix1, iy1);
   }
-  uint64_t weightedAlpha = 0;
-  uint64_t colour[3] = {0, 0, 0};
-  for (int k = 0; k < 4; ++k) {
-    const uint64_t wa = wx[k & 1] * wy[k >> 1] * uint64_t(taps[k]->alpha);
-    weightedAlpha += wa;
-    colour[0] += wa * taps[k]->red;
-    colour[1] += wa * taps[k]->green;
-    colour[2] += wa * taps[k]->blue;
+  const uint64_t w00 = (kOne - fx) * (kOne - fy);
+  const uint64_t w10 = fx * (kOne - fy);
+  const uint64_t w01 = (kOne - fx) * fy;
+  const uint64_t w11 = fx * fy;
+  constexpr uint64_t kRound = uint64_t{1} << 31;
+  const uint64_t a = p00.alpha;
+  if (a != 0 && p10.alpha == a && p01.alpha == a && p11.alpha == a) {
+    // Equal alphas cancel from the colour ratio: colour = sum(w * c) / 2^32, exactly.
+    auto mix = [&](uint64_t c00, uint64_t c10, uint64_t c01, uint64_t c11) {
+      return V(std::min((w00 * c00 + w10 * c10 + w01 * c01 + w11 * c11 + kRound) >> 32, C::full));
+    };
+    out->alpha = V(std::min(a, C::full));
+    out->red = mix(p00.red, p10.red, p01.red, p11.red);
+    out->green = mix(p00.green, p10.green, p01.green, p11.green);
+    out->blue = mix(p00.blue, p10.blue, p01.blue, p11.blue);
+    return;
   }
-  finishInteger(weightedAlpha, colour, out);
+  const uint64_t a00 = w00 * p00.alpha, a10 = w10 * p10.alpha, a01 = w01 * p01.alpha, a11 = w11 * p11.alpha;
+  const uint64_t weightedAlpha = a00 + a10 + a01 + a11;
+  if (weightedAlpha == 0) {
+    *out = transparent<Pixel>();
+    return;
+  }
+  auto mix = [&](uint64_t c00, uint64_t c10, uint64_t c01, uint64_t c11) {
+    return V(std::min(roundedRatio(a00 * c00 + a10 * c10 + a01 * c01 + a11 * c11, weightedAlpha), C::full));
+  };
+  out->alpha = V(std::min((weightedAlpha + kRound) >> 32, C::full));
+  out->red = mix(p00.red, p10.red, p01.red, p11.red);
+  out->green = mix(p00.green, p10.green, p01.green, p11.green);
+  out->blue = mix(p00.blue, p10.blue, p01.blue, p11.blue);
 }
 
 // Box (or mixed box and bilinear) at 8 and 16 bits, exactly: weights are integer lengths, the
@@ -262,7 +258,7 @@ void areaFloat(const PF_EffectWorld& src, const AxisTaps& tx, const AxisTaps& ty
 template <class Pixel>
 PF_Err sampleArea(const PF_EffectWorld* src, PF_Fixed x, PF_Fixed y, PF_Fixed xRadius, PF_Fixed yRadius,
                   Pixel* out) {
-  if (src == nullptr || out == nullptr || depthOfWorld(src) != Channels<Pixel>::depth) {
+  if (out == nullptr || !isWorldOf<Pixel>(src)) {
     return PF_Err_BAD_CALLBACK_PARAM;
   }
   if constexpr (Channels<Pixel>::depth != PixelDepth::Float) {
@@ -281,7 +277,7 @@ PF_Err sampleArea(const PF_EffectWorld* src, PF_Fixed x, PF_Fixed y, PF_Fixed xR
 
 template <class Pixel>
 PF_Err sampleNearest(const PF_EffectWorld* src, PF_Fixed x, PF_Fixed y, Pixel* out) {
-  if (src == nullptr || out == nullptr || depthOfWorld(src) != Channels<Pixel>::depth) {
+  if (out == nullptr || !isWorldOf<Pixel>(src)) {
     return PF_Err_BAD_CALLBACK_PARAM;
   }
   const int64_t ix = floorDiv(int64_t{x} + kHalf, kOne);
@@ -302,8 +298,9 @@ template <SampleKind kind, class Pixel>
 PF_Err sampleCallback(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* params, Pixel* dst) {
   HostCodeScope hostCode;
   if (HostContext* host = HostContext::fromEffectRef(effect_ref)) {
-    host->log.countSample(Channels<Pixel>::depth);
-    if (const auto error = host->faults.samplerOutcome()) return *error;
+    if (SampleCountBatch::count(host, Channels<Pixel>::depth)) {
+      if (const auto error = host->faults.samplerOutcome()) return *error;
+    }
   }
   if (params == nullptr) return PF_Err_BAD_CALLBACK_PARAM;
   switch (kind) {
@@ -314,7 +311,32 @@ PF_Err sampleCallback(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_Sa
   return PF_Err_BAD_CALLBACK_PARAM;
 }
 
+thread_local SampleCountBatch* tSampleBatch = nullptr;
+
 }  // namespace
+
+SampleCountBatch::SampleCountBatch(HostContext* host)
+    : host_(host), previous_(tSampleBatch), samplerFaultArmed_(host != nullptr && host->faults.samplerFaultArmed()) {
+  tSampleBatch = this;
+}
+
+SampleCountBatch::~SampleCountBatch() {
+  tSampleBatch = previous_;
+  if (host_ == nullptr) return;
+  for (PixelDepth depth : {PixelDepth::Eight, PixelDepth::Sixteen, PixelDepth::Float}) {
+    host_->log.countSamples(depth, counts_[int(depth)]);
+  }
+}
+
+bool SampleCountBatch::count(HostContext* host, PixelDepth depth) {
+  SampleCountBatch* batch = tSampleBatch;
+  if (batch != nullptr && batch->host_ == host) {
+    ++batch->counts_[int(depth)];
+    return batch->samplerFaultArmed_;
+  }
+  host->log.countSample(depth);
+  return host->faults.samplerFaultArmed();
+}
 
 PF_Err sampleArea8(const PF_EffectWorld* src, PF_Fixed x, PF_Fixed y, PF_Fixed xRadius, PF_Fixed yRadius,
                    PF_Pixel* out) {
