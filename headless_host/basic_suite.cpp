@@ -31,7 +31,7 @@ SPErr acquireSuite(const char* name, A_long version, const void** suite) {
     host->suites.noteRequest(suiteName, version, table != nullptr);
     host->log.record(LoggedCall{"AcquireSuite", {{"name", suiteName}, {"version", int64_t{version}}}, err});
     return err;
-  });
+  }, kSPOutOfMemoryError, kSPBadParameterError);
 }
 
 SPErr releaseSuite(const char* name, A_long version) {
@@ -42,7 +42,7 @@ SPErr releaseSuite(const char* name, A_long version) {
     host->suites.noteRelease(suiteName, version);
     host->log.record(LoggedCall{"ReleaseSuite", {{"name", suiteName}, {"version", int64_t{version}}}, kSPNoError});
     return kSPNoError;
-  });
+  }, kSPOutOfMemoryError, kSPBadParameterError);
 }
 
 }  // namespace callbacks

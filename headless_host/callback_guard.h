@@ -1,6 +1,7 @@
 #pragma once
 // Runs the body of a host callback as host code and keeps every exception inside it: a host
 // callback is called from the plug-in through a C function pointer, where nothing may unwind.
+#include <cstdint>
 #include <new>
 
 #include "headless_host/host_code_marker.h"
@@ -8,15 +9,17 @@
 
 namespace tesselon::headless {
 
+// The two error numbers default to the effect interface's; the basic suite passes its own.
 template <typename Body>
-PF_Err guardedCallback(Body&& body) noexcept {
+int32_t guardedCallback(Body&& body, int32_t outOfMemory = PF_Err_OUT_OF_MEMORY,
+                        int32_t otherFailure = PF_Err_INTERNAL_STRUCT_DAMAGED) noexcept {
   HostCodeScope hostCode;
   try {
     return body();
   } catch (const std::bad_alloc&) {
-    return PF_Err_OUT_OF_MEMORY;
+    return outOfMemory;
   } catch (...) {
-    return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    return otherFailure;
   }
 }
 
