@@ -66,6 +66,7 @@ OutputDifference largestDifference(PixelDepth depth, int threads) {
     }
   }
   difference.largestOfFull = difference.largest / full;
+  difference.bound = full / 32.0 + (depth == PixelDepth::Float ? 1e-5 : 2.0);
   return difference;
 }
 

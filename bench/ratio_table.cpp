@@ -159,7 +159,8 @@ void printChecks(std::ostream& out, const RunChecks& checks, Verdicts& verdicts)
         << (d.rendered ? number(d.largest, kDepths[i] == PixelDepth::Float ? 5 : 0) + " (" +
                              number(d.largestOfFull * 100.0, 3) + " % of full)"
                        : "n/a")
-        << " | small: OpenCV weighs in 1/32-pixel steps | |\n";
+        << " | ≤ " << number(d.bound, kDepths[i] == PixelDepth::Float ? 5 : 0)
+        << " (OpenCV's 1/32-pixel steps) | " << verdicts.holds(d.rendered, d.largest <= d.bound) << " |\n";
   }
   out << "\n";
 }
