@@ -31,6 +31,18 @@ const char* tileWorkName(TileWork work) {
   return "?";
 }
 
+const char* tileWorkTitle(TileWork work) {
+  switch (work) {
+    case TileWork::Plain:
+      return "Plain";
+    case TileWork::CutNoOverlap:
+      return "Cut, overlap off";
+    case TileWork::CutOverlap:
+      return "Cut, overlap on";
+  }
+  return "?";
+}
+
 std::string sizeName(FrameSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
 const char* depthLabel(headless::PixelDepth depth) {

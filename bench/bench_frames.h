@@ -29,7 +29,8 @@ struct TileSetting {
   bool cutTiles;
 };
 TileSetting tileSettingOf(TileWork work);
-const char* tileWorkName(TileWork work);  // "plain", "cut", "cut+overlap"
+const char* tileWorkName(TileWork work);   // in benchmark names: "plain", "cut", "cut+overlap"
+const char* tileWorkTitle(TileWork work);  // in the table: "Plain", "Cut, overlap off", "Cut, overlap on"
 
 std::string sizeName(FrameSize size);                       // "1920x1080"
 const char* depthLabel(headless::PixelDepth depth);         // "8", "16", "float"

@@ -113,7 +113,7 @@ void printKernelTable(std::ostream& out, const RunCollector& runs, Verdicts& ver
       if (own) own = *own * 1e6 / pixels;
       if (seen) seen = *seen * 1e6 / pixels;
       const Time share = ratioOf(own, seen);
-      out << "| " << tileWorkName(work) << " | " << depthLabel(depth) << " | " << number(own, 2) << " | "
+      out << "| " << tileWorkTitle(work) << " | " << depthLabel(depth) << " | " << number(own, 2) << " | "
           << number(seen, 2) << " | " << number(share, 3) << " | ≤ 0.333 | " << verdicts.atMost(share, 1.0 / 3.0)
           << " |\n";
     }
