@@ -141,7 +141,7 @@ PF_InteractCallbacks makeInteractCallbacks() {
   inter.checkout_param = checkoutParam;
   inter.checkin_param = checkinParam;
   inter.add_param = addParam;
-  inter.abort = abort;
+  inter.abort = callbacks::abort;  // qualified: the C library has an abort too
   inter.progress = progress;
   inter.register_ui = untypedSlot();
   inter.checkout_layer_audio = untypedSlot();
