@@ -51,7 +51,8 @@ def main(argv):
         diff = difflib.unified_diff(native.decode(errors="replace").splitlines(),
                                     windows.decode(errors="replace").splitlines(),
                                     "native", "wine", lineterm="")
-        fail("the outputs differ:\n" + "\n".join(diff))
+        fail("the outputs differ (a Windows build older than the sources also shows here: "
+             "make test-windows rebuilds it):\n" + "\n".join(diff))
     print(native.decode(), end="")
     print("identical: %d lines" % native.count(b"\n"))
 
