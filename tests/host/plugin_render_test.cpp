@@ -94,6 +94,7 @@ const RenderCase kRenderCases[] = {
     {.name = "request_inside_layer",
      .params = {120, 80, 20, 35, true},
      .request = Rect{4, 2, 19, 14}},
+    {.name = "copy_of_part_of_the_layer", .params = {}, .request = Rect{4, 2, 19, 14}},
     {.name = "threaded", .params = {75, 125, 18, 50, true}, .width = 40, .height = 31, .threads = 4},
 };
 
