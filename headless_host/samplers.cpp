@@ -114,6 +114,12 @@ U roundedRatio(U numerator, U denominator) {
   return r >= denominator - r ? q + 1 : q;
 }
 
+// The same for 128-bit sums, with 64-bit division whenever both fit in 64 bits.
+Wide roundedRatioWide(Wide numerator, Wide denominator) {
+  if (((numerator | denominator) >> 64) == 0) return roundedRatio<uint64_t>(uint64_t(numerator), uint64_t(denominator));
+  return roundedRatio<Wide>(numerator, denominator);
+}
+
 // Bilinear at 8 and 16 bits, exactly: the four weights are integers summing to 2^32, so the
 // alpha sum and the three alpha-weighted colour sums are exact in 64 bits (even for 16-bit
 // values up to 65535), and the divisions round exactly.
@@ -179,8 +185,28 @@ void bilinearInteger(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pixel* o
   out->blue = mix(p00.blue, p10.blue, p01.blue, p11.blue);
 }
 
-// Box (or mixed box and bilinear) at 8 and 16 bits, exactly: weights are integer lengths, the
-// row sums fit 64 bits per pixel and are gathered in 128 bits, so no world size can overflow.
+// One row's sums of weight x alpha and weight x alpha x colour. The weights of a row add up to
+// at most the box's length 2r < 2^32, so even 16-bit values of 65535 keep them below 2^64.
+struct RowSums {
+  uint64_t alpha = 0, red = 0, green = 0, blue = 0;
+};
+
+template <class Pixel>
+RowSums rowSums(const Pixel* row, int64_t x0, int64_t x1, const AxisTaps& tx) {
+  RowSums s;
+  for (int64_t px = x0; px <= x1; ++px) {
+    const Pixel& p = row[px];
+    const uint64_t wa = uint64_t(tx.weight(px)) * p.alpha;
+    s.alpha += wa;
+    s.red += wa * p.red;
+    s.green += wa * p.green;
+    s.blue += wa * p.blue;
+  }
+  return s;
+}
+
+// Box (or mixed box and bilinear) at 8 and 16 bits, exactly: weights are integer lengths, row
+// sums fit 64 bits and the weighted rows are gathered in 128 bits, so nothing can overflow.
 template <class Pixel>
 void boxInteger(const PF_EffectWorld& src, const AxisTaps& tx, const AxisTaps& ty, Pixel* out) {
   using C = Channels<Pixel>;
@@ -194,19 +220,11 @@ void boxInteger(const PF_EffectWorld& src, const AxisTaps& tx, const AxisTaps& t
     const uint64_t wy = uint64_t(ty.weight(py));
     if (wy == 0) continue;
     const Pixel* row = rowOf<Pixel>(src, py);
-    Wide a = 0, r = 0, g = 0, b = 0;
-    for (int64_t px = x0; px <= x1; ++px) {
-      const Pixel& p = row[px];
-      const uint64_t wa = uint64_t(tx.weight(px)) * p.alpha;
-      a += wa;
-      r += wa * p.red;
-      g += wa * p.green;
-      b += wa * p.blue;
-    }
-    alpha += a * wy;
-    red += r * wy;
-    green += g * wy;
-    blue += b * wy;
+    const RowSums sums = rowSums(row, x0, x1, tx);
+    alpha += Wide(sums.alpha) * wy;
+    red += Wide(sums.red) * wy;
+    green += Wide(sums.green) * wy;
+    blue += Wide(sums.blue) * wy;
   }
   if (alpha == 0) {
     *out = transparent<Pixel>();
@@ -214,10 +232,10 @@ void boxInteger(const PF_EffectWorld& src, const AxisTaps& tx, const AxisTaps& t
   }
   const Wide total = Wide(uint64_t(tx.denominator)) * uint64_t(ty.denominator);
   const Wide full = C::full;
-  out->alpha = V(std::min(roundedRatio(alpha, total), full));
-  out->red = V(std::min(roundedRatio(red, alpha), full));
-  out->green = V(std::min(roundedRatio(green, alpha), full));
-  out->blue = V(std::min(roundedRatio(blue, alpha), full));
+  out->alpha = V(std::min(roundedRatioWide(alpha, total), full));
+  out->red = V(std::min(roundedRatioWide(red, alpha), full));
+  out->green = V(std::min(roundedRatioWide(green, alpha), full));
+  out->blue = V(std::min(roundedRatioWide(blue, alpha), full));
 }
 
 // Float: the same sums in double, neither rounded nor clamped.

@@ -169,6 +169,18 @@ TEST(SamplerExtremes, PositionsAndRadiiOverTheInt32RangeAreSafe) {
   }
 }
 
+// 16-bit values above full (up to 65535) over a box of 65537 pixels in a row (the widest that
+// positions and radii reach): the row's sums exceed 64 bits and must not wrap.
+TEST(SamplerExtremes, WideSixteenBitRowsOfOutOfRangeValuesDoNotOverflow) {
+  World world(PixelDepth::Sixteen, 70000, 1);
+  for (int32_t x = 0; x < 70000; ++x) world.pixel16(x, 0) = {65535, 65535, 65535, 1000};
+  PF_Pixel16 got{};
+  ASSERT_EQ(sampleArea16(world.record(), INT_MAX, 0, INT_MAX, kPx / 2, &got), 0);
+  EXPECT_EQ(got.alpha, 32768);
+  EXPECT_EQ(got.red, 32768);
+  EXPECT_EQ(got.blue, 1000);
+}
+
 TEST(SamplerArguments, RefuseMissingOrForeignWorlds) {
   World w8(PixelDepth::Eight, 2, 2);
   World w16(PixelDepth::Sixteen, 2, 2);
