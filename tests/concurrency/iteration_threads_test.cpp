@@ -13,6 +13,7 @@ namespace {
 using headless::PixelDepth;
 
 struct IterationCase {
+  const char* name;
   PixelDepth depth;
   TileSettings tiles;
   int32_t width, height;
@@ -43,12 +44,14 @@ const TileSettings kCutRotated{80, 120, 15, 33, true};
 const TileSettings kPlainMirrored{-150, 60, 20, 0, false};
 
 INSTANTIATE_TEST_SUITE_P(DepthsAndKernels, IterationThreads,
-                         ::testing::Values(IterationCase{PixelDepth::Eight, kCutRotated, 97, 61},
-                                           IterationCase{PixelDepth::Sixteen, kCutRotated, 97, 61},
-                                           IterationCase{PixelDepth::Float, kCutRotated, 97, 61},
-                                           IterationCase{PixelDepth::Eight, kPlainMirrored, 97, 61},
-                                           IterationCase{PixelDepth::Float, kPlainMirrored, 97, 61},
-                                           IterationCase{PixelDepth::Sixteen, kCutRotated, 120, 5}));
+                         ::testing::Values(IterationCase{"Cut8", PixelDepth::Eight, kCutRotated, 97, 61},
+                                           IterationCase{"Cut16", PixelDepth::Sixteen, kCutRotated, 97, 61},
+                                           IterationCase{"CutFloat", PixelDepth::Float, kCutRotated, 97, 61},
+                                           IterationCase{"Plain8", PixelDepth::Eight, kPlainMirrored, 97, 61},
+                                           IterationCase{"PlainFloat", PixelDepth::Float, kPlainMirrored, 97, 61},
+                                           IterationCase{"Cut16FewerRowsThanThreads", PixelDepth::Sixteen,
+                                                         kCutRotated, 120, 5}),
+                         [](const ::testing::TestParamInfo<IterationCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tesselon::test
