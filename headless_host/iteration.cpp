@@ -123,9 +123,10 @@ PF_Err runIteration(HostContext* host, PF_EffectWorld* src, const PF_Rect* area,
   if (host != nullptr) {
     if (const PF_Err fault = host->faults.iterateFault(depth); fault != PF_Err_NONE) return fault;
   }
-  const Rect wanted = area != nullptr ? Rect::from(*area) : Rect::from(dst->extent_hint);
+  // A null area is the whole destination world, as for fill and copy.
+  const Rect whole{0, 0, dst->width, dst->height};
   IterationJob<Pixel> job;
-  job.area = intersect(wanted, Rect{0, 0, dst->width, dst->height});
+  job.area = intersect(area != nullptr ? Rect::from(*area) : whole, whole);
   if (job.area.empty()) return PF_Err_NONE;
   job.host = host;
   job.src = src;

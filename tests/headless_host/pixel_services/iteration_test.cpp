@@ -121,15 +121,15 @@ TYPED_TEST(Iteration, VisitsEveryPixelOfTheAreaOnceAndNothingElse) {
   }
 }
 
-TYPED_TEST(Iteration, NullAreaMeansExtentHintAndAreasAreClipped) {
+TYPED_TEST(Iteration, NullAreaMeansTheWholeWorldAndAreasAreClipped) {
   using Pixel = TypeParam;
   World dst(Depth<Pixel>::depth, 6, 5, testing::worldOptions(8, 0, 0, Rect{1, 2, 4, 5}));
-  Visit hinted;
+  Visit whole;
   PF_InData in = this->inData();
-  ASSERT_EQ(this->iterate(&in, nullptr, nullptr, hinted, dst), 0);
-  EXPECT_EQ(hinted.calls.load(), 9);
-  EXPECT_TRUE(samePixel(at<Pixel>(dst, 3, 4), stamp<Pixel>(3, 4)));
-  EXPECT_TRUE(samePixel(at<Pixel>(dst, 0, 4), Pixel{}));
+  ASSERT_EQ(this->iterate(&in, nullptr, nullptr, whole, dst), 0);
+  EXPECT_EQ(whole.calls.load(), 30);  // the extent hint does not narrow it
+  EXPECT_TRUE(samePixel(at<Pixel>(dst, 0, 0), stamp<Pixel>(0, 0)));
+  EXPECT_TRUE(samePixel(at<Pixel>(dst, 5, 4), stamp<Pixel>(5, 4)));
 
   const PF_Rect beyond{-3, -100, 100, 2};
   Visit clipped;
@@ -223,10 +223,10 @@ TYPED_TEST(Iteration, InjectedFaultReturnsWithoutCallingAndIsLogged) {
   EXPECT_EQ(calls[0].rect("area"), (Rect{1, 1, 3, 3}));
   EXPECT_EQ(calls[0].address("refcon"), &visit);
   EXPECT_EQ(calls[0].address("dst"), dst.record());
-  // Once reset, the iterator runs over the extent hint and logs the null area.
+  // Once reset, the iterator runs over the whole world and logs the null area.
   this->host.faults.reset();
   EXPECT_EQ(this->iterate(&in, nullptr, nullptr, visit, dst), 0);
-  EXPECT_EQ(visit.calls.load(), 8);
+  EXPECT_EQ(visit.calls.load(), 16);
   EXPECT_TRUE(this->host.log.callsTo(Depth<Pixel>::name).back().isNull("area"));
 }
 
