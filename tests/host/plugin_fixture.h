@@ -13,6 +13,7 @@
 
 #include "engine/tile_geometry.h"
 #include "engine/tile_kernels.h"
+#include "headless_host/ansi_functions.h"
 #include "headless_host/headless_host.h"
 #include "headless_host/plugin_module.h"
 #include "headless_host/samplers.h"
@@ -176,7 +177,9 @@ inline World expectedRender(const World& input, const World& output, const TileP
   inputs.sampleFn = output.depth() == PixelDepth::Eight     ? &emulationSampler8
                     : output.depth() == PixelDepth::Sixteen ? &emulationSampler16
                                                             : &emulationSamplerFloat;
-  TileRenderPlan plan = planTileRender(inputs, standardMathFunctions());
+  // The plug-in takes its maths from the host's ansi table; so does the expectation.
+  const PF_ANSICallbacks ansi = headless::makeAnsiCallbacks();
+  TileRenderPlan plan = planTileRender(inputs, MathFunctions{ansi.cos, ansi.sin, ansi.sqrt});
   const Rect area = Rect::from(outRecord.extent_hint);
 
   for (int32_t y = std::max(area.top, 0); y < std::min(area.bottom, output.height()); ++y) {
