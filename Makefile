@@ -32,9 +32,10 @@ test-asan:
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-# The threaded tests under ThreadSanitizer: only what they need is built.
-TSAN_TARGETS = Tesselon tesselon_concurrency_tests
-TSAN_TESTS = ^concurrency\.
+# The threaded tests under ThreadSanitizer (concurrent renders, the emulation's split pixel
+# iteration, the plug-in's threaded renders): only what they need is built.
+TSAN_TARGETS = Tesselon tesselon_concurrency_tests tesselon_emulation_pixel_tests tesselon_plugin_tests
+TSAN_TESTS = ^concurrency\.|^emulation\.Iteration\.|^plugin\..*threaded
 test-tsan:
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TARGETS)
