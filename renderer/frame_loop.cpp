@@ -9,6 +9,7 @@
 #include "renderer/image_convert.h"
 #include "renderer/image_reader.h"
 #include "renderer/image_writer.h"
+#include "renderer/quiet_stderr.h"
 #include "renderer/render_scale.h"
 #include "renderer/test_pattern.h"
 
@@ -64,6 +65,7 @@ class InputSource {
       // The pattern is made at the render's depth, so that no detail is lost on the way.
       return makeTestPattern(job_.depth.value_or(ImageDepth::Bits8));
     }
+    const QuietStderr quiet;
     return readImage(job_.input->expand(frame), ImageReadOptions{job_.maxPixels});
   }
 

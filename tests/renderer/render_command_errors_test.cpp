@@ -1,0 +1,114 @@
+// tesselon-render on bad input: each case must end with the message users of such tools know,
+// "tesselon-render: error: WHAT: reason", the right exit status, no crash, and the output
+// folder exactly as it was (the existing output untouched, no temporary file left behind).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "renderer/image_writer.h"
+#include "tests/renderer/image_fixtures.h"
+#include "tests/renderer/render_command_support.h"
+
+namespace tesselon::testing {
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+struct BadRun {
+  const char* name;
+  std::vector<std::string> arguments;  // "$D" stands for the scratch folder
+  int exitCode;
+  const char* mentions;  // text the message must contain
+};
+
+// Every case writes to $D/out.png unless it names an output of its own.
+const BadRun kBadRuns[] = {
+    {"MissingInput", {"$D/missing.png"}, kFailed, "missing.png: no such file"},
+    {"InputIsAFolder", {"$D"}, kFailed, "is a folder"},
+    {"CorruptInput", {"$D/corrupt.png"}, kFailed, "corrupt.png:"},
+    {"TruncatedInput", {"$D/truncated.png"}, kFailed, "truncated.png: corrupt or truncated"},
+    {"InputBeyondPixelLimit", {"$D/good.png", "--max-pixels", "100"}, kFailed, "good.png: the image is 24 x 16"},
+    {"ParameterNotANumber", {"$D/good.png", "--rotation", "abc"}, kUsage, "--rotation: \"abc\" is not a number"},
+    {"ParameterAboveRange", {"$D/good.png", "--tile-size", "500"}, kUsage, "valid range of \"Tile Size\": 1 to 200"},
+    {"ParameterBelowRange", {"$D/good.png", "--horizontal-scale", "-2000.5"}, kUsage, "-2000 to 2000"},
+    {"KeyOutOfRange", {"$D/good.png", "--vertical-scale", "0:100,10:3000"}, kUsage, "3000 at frame 10"},
+    {"CheckboxKeyNotOnOrOff", {"$D/good.png", "--cut-tiles=0:1,4:0.5"}, kUsage, "0 (off) or 1 (on)"},
+    {"CheckboxOnAndOff", {"$D/good.png", "--cut-tiles", "--no-cut-tiles"}, kUsage, "--no-cut-tiles"},
+    {"KeyframesOutOfOrder", {"$D/good.png", "--rotation", "10:0,5:90"}, kUsage, "--rotation:"},
+    {"KeyframeWithoutValue", {"$D/good.png", "--rotation", "0:0,48:"}, kUsage, "--rotation:"},
+    {"FrameRangeBackwards", {"$D/good.png", "-o", "$D/out.####.png", "--frames", "9-3"}, kUsage, "--frames:"},
+    {"FrameRangeNotNumbers", {"$D/good.png", "-o", "$D/out.####.png", "--frames", "a-b"}, kUsage, "--frames:"},
+    {"SequenceWithoutFrameField", {"$D/good.png", "--frames", "1-3"}, kUsage, "out.png: several frames need a frame field"},
+    {"SequenceWithoutFrames", {"$D/good.png", "-o", "$D/out.####.png"}, kUsage, "needs the frames"},
+    {"PatternWithUnknownField", {"$D/good.png", "-o", "$D/out.%s.png"}, kUsage, "out.%s.png"},
+    {"OutputFolderMissing", {"$D/good.png", "-o", "$D/nowhere/out.png"}, kFailed, "nowhere does not exist"},
+    {"OutputFolderIsAFile", {"$D/good.png", "-o", "$D/good.png/out.png"}, kFailed, "is not a folder"},
+    {"NoOutput", {"$D/good.png", "-o", ""}, kUsage, "no output"},
+    {"UnknownOption", {"$D/good.png", "--bogus"}, kUsage, "--bogus"},
+    {"BadDepth", {"$D/good.png", "--depth", "12"}, kUsage, "--depth: \"12\" is not a depth"},
+    {"BadQuality", {"$D/good.png", "--quality", "best"}, kUsage, "--quality:"},
+    {"RenderScaleAboveOne", {"$D/good.png", "--render-scale", "2/1"}, kUsage, "--render-scale:"},
+    {"PixelAspectZero", {"$D/good.png", "--pixel-aspect", "0/1"}, kUsage, "--pixel-aspect:"},
+    {"ThreadsZero", {"$D/good.png", "--threads", "0"}, kUsage, "--threads:"},
+    {"EmptyRegion", {"$D/good.png", "--region", "4,4,4,8"}, kUsage, "--region:"},
+    {"RegionWithLegacyRender", {"$D/good.png", "--region", "0,0,4,4", "--legacy-render"}, kUsage, "--region:"},
+    {"RegionOutsideLayer", {"$D/good.png", "--region", "100,100,120,120"}, kFailed, "the render is empty"},
+    {"PluginMissing", {"$D/good.png", "--plugin", "$D/missing.so"}, kFailed, "missing.so: no such plug-in file"},
+    {"PluginNotALibrary", {"$D/good.png", "--plugin", "$D/corrupt.png"}, kFailed, "not a plug-in library"},
+    {"PluginWithoutMainEntry", {"$D/good.png", "--plugin", TESSELON_NO_ENTRY_PLUGIN_PATH}, kFailed, "exports no MainEntry"},
+    {"PluginRefusesSmartRender",
+     {"$D/good.png", "--plugin", TESSELON_FAILING_PLUGIN_PATH},
+     kFailed,
+     "answered PF_Cmd_SMART_PRE_RENDER (23) with PF_Err_OUT_OF_MEMORY (4)"},
+    {"PluginRefusesRender",
+     {"$D/good.png", "--plugin", TESSELON_FAILING_PLUGIN_PATH, "--legacy-render"},
+     kFailed,
+     "answered PF_Cmd_RENDER (11) with PF_Err_OUT_OF_MEMORY (4)"},
+};
+
+std::string substituted(const std::string& argument, const ScratchFolder& folder) {
+  std::string out = argument;
+  if (const std::size_t at = out.find("$D"); at != std::string::npos) out.replace(at, 2, folder.path().string());
+  return out;
+}
+
+class RenderCommandErrors : public ::testing::TestWithParam<BadRun> {};
+
+TEST_P(RenderCommandErrors, ReportsTheFaultAndLeavesTheOutputFolderAsItWas) {
+  const BadRun& run = GetParam();
+  ScratchFolder folder;
+  ASSERT_TRUE(writeImage(variedImage(ImageDepth::Bits8, 24, 16), folder / "good.png"));
+  ASSERT_TRUE(writeImage(variedImage(ImageDepth::Bits8, 5, 3), folder / "out.png"));
+  const std::vector<uint8_t> good = readBytes(folder / "good.png");
+  writeBytes(folder / "truncated.png", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)));
+  writeBytes(folder / "corrupt.png", std::vector<uint8_t>(300, 0x5a));
+  const std::vector<uint8_t> existing = readBytes(folder / "out.png");
+  const std::vector<std::string> before = folder.entries();
+
+  std::vector<std::string> arguments;
+  bool namesOutput = false;
+  for (const std::string& a : run.arguments) {
+    namesOutput = namesOutput || a == "-o";
+    arguments.push_back(substituted(a, folder));
+  }
+  if (!namesOutput) {
+    arguments.push_back("-o");
+    arguments.push_back((folder / "out.png").string());
+  }
+  const ProgramResult result = runRenderer(arguments);
+
+  EXPECT_EQ(result.exitCode, run.exitCode) << result.err;
+  EXPECT_EQ(result.err.rfind("tesselon-render: error: ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find(run.mentions), std::string::npos) << "wanted \"" << run.mentions << "\" in:\n" << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(folder.entries(), before);
+  EXPECT_EQ(readBytes(folder / "out.png"), existing);
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInput, RenderCommandErrors, ::testing::ValuesIn(kBadRuns),
+                         [](const ::testing::TestParamInfo<BadRun>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tesselon::testing

@@ -1,0 +1,47 @@
+#include "tests/renderer/render_command_support.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "headless_host/headless_host.h"
+#include "headless_host/plugin_module.h"
+#include "host/param_indices.h"
+#include "renderer/image_reader.h"
+#include "renderer/world_image.h"
+
+namespace tesselon::testing {
+
+Image renderDirectly(const Image& input, const EffectValues& values, bool legacy, int frame) {
+  headless::PluginModule module(kPluginPath);
+  headless::HeadlessHost host(module.entryPoint());
+  if (host.globalSetup().error != PF_Err_NONE || host.paramsSetup().error != PF_Err_NONE) {
+    throw std::runtime_error("the plug-in did not set up");
+  }
+  headless::ParameterStore& store = host.params();
+  store.setValue(kHorizontalScaleParam, values.horizontalScale);
+  store.setValue(kVerticalScaleParam, values.verticalScale);
+  store.setValue(kTileSizeParam, values.tileSize);
+  store.setValue(kRotationParam, values.rotation);
+  store.setValue(kCutTilesParam, values.cutTiles ? 1 : 0);
+  headless::RenderSettings settings;
+  settings.currentTime = frame;
+  settings.timeScale = 30;
+  headless::World world = worldFromImage(input);
+  if (legacy) {
+    headless::LegacyRenderAnswer answer = host.legacyRender(world, settings);
+    if (answer.error != PF_Err_NONE) throw std::runtime_error("legacy render failed");
+    return imageFromWorld(answer.output);
+  }
+  headless::SmartRenderAnswer answer = host.smartRender(world, settings);
+  if (answer.error != PF_Err_NONE) throw std::runtime_error("smart render failed");
+  return imageFromWorld(answer.output);
+}
+
+Image readExisting(const std::filesystem::path& path) {
+  Expected<Image> image = readImage(path);
+  if (!image) throw std::runtime_error(image.error());
+  return std::move(image).value();
+}
+
+}  // namespace tesselon::testing

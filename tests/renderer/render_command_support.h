@@ -1,0 +1,38 @@
+#pragma once
+// What the end-to-end tests of tesselon-render share: where the built programs and plug-ins
+// are, running the renderer, and the same render done directly on the host emulation.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "renderer/image.h"
+#include "tests/renderer/program_runner.h"
+
+namespace tesselon::testing {
+
+inline const std::string kRendererPath = TESSELON_RENDER_PATH;
+inline const std::string kPluginPath = TESSELON_PLUGIN_PATH;
+inline const std::string kFailingPluginPath = TESSELON_FAILING_PLUGIN_PATH;
+inline const std::string kNoEntryPluginPath = TESSELON_NO_ENTRY_PLUGIN_PATH;
+
+inline ProgramResult runRenderer(const std::vector<std::string>& arguments) {
+  return runProgram(kRendererPath, arguments);
+}
+
+// The effect's parameter values for a direct render.
+struct EffectValues {
+  double horizontalScale = 100;
+  double verticalScale = 100;
+  double tileSize = 10;
+  double rotation = 0;
+  bool cutTiles = true;
+};
+
+// The plug-in renders the image itself, loaded into a HeadlessHost of the test's own, at the
+// renderer's time base (frame f at host time f, 30 units a second).
+Image renderDirectly(const Image& input, const EffectValues& values, bool legacy = false, int frame = 0);
+
+// Reads an image file that a test expects to be there and readable.
+Image readExisting(const std::filesystem::path& path);
+
+}  // namespace tesselon::testing
