@@ -45,12 +45,27 @@ bool takeNoChecksFlag(int& argc, char** argv) {
   return found;
 }
 
+// Repetitions run in random order unless the caller chose: a burst of load on a shared machine
+// then spreads over every benchmark instead of spoiling the ratios of a few.
+std::vector<char*> withRandomInterleaving(int argc, char** argv) {
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args(argv, argv + argc);
+  const bool chosen = std::any_of(args.begin() + 1, args.end(), [](const char* arg) {
+    return std::strncmp(arg, "--benchmark_enable_random_interleaving", 38) == 0;
+  });
+  if (!chosen) args.insert(args.begin() + 1, interleave);
+  args.push_back(nullptr);
+  return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool runChecks = !takeNoChecksFlag(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::vector<char*> args = withRandomInterleaving(argc, argv);
+  int argCount = static_cast<int>(args.size()) - 1;
+  benchmark::Initialize(&argCount, args.data());
+  if (benchmark::ReportUnrecognizedArguments(argCount, args.data())) return 1;
 
   MachineFacts machine;
   machine.hardwareThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

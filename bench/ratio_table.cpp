@@ -1,5 +1,6 @@
 #include "bench/ratio_table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -48,6 +49,13 @@ class Verdicts {
   int total_ = 0;
 };
 
+// The divisor of the remap targets: the faster of OpenCV's two precomputed-map forms.
+Time fasterOf(Time a, Time b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
+
 double remapLimitOf(PixelDepth depth) { return depth == PixelDepth::Eight ? 1.5 : 1.0; }
 
 std::string limitText(double limit) { return "≤ " + number(limit, 1); }
@@ -55,15 +63,16 @@ std::string limitText(double limit) { return "≤ " + number(limit, 1); }
 void printRemapTable(std::ostream& out, const RunCollector& runs, const std::vector<int>& threadCounts,
                      Verdicts& verdicts) {
   out << "### Tiled render against cv::remap (low quality, ms per frame)\n\n"
-      << "| depth | frame | threads | memcpy | remap, maps ready | remap, float maps | remap, building maps "
+      << "| depth | frame | threads | memcpy | remap, fixed maps | remap, float maps | remap, building maps "
          "| Cut Tiles off | ÷ remap | target | | Cut Tiles + overlap | ÷ remap | target | |\n"
       << "|---|---|--:|--:|--:|--:|--:|--:|--:|---|---|--:|--:|---|---|\n";
   for (const PixelDepth depth : kDepths) {
     for (const FrameSize size : {kHd, kUhd}) {
       for (const int threads : threadCounts) {
         const Time copy = runs.medianMs(copyBenchName(size, depth));
-        const Time remap = runs.medianMs(remapBenchName(size, depth, RemapVariant::FixedMaps, threads));
+        const Time remapFixed = runs.medianMs(remapBenchName(size, depth, RemapVariant::FixedMaps, threads));
         const Time remapFloat = runs.medianMs(remapBenchName(size, depth, RemapVariant::FloatMaps, threads));
+        const Time remap = fasterOf(remapFixed, remapFloat);
         const Time remapBuilding = runs.medianMs(remapBenchName(size, depth, RemapVariant::BuildingMaps, threads));
         const Time plain = runs.medianMs(frameBenchName(size, depth, TileWork::Plain, Quality::Low, threads));
         const Time cut = runs.medianMs(frameBenchName(size, depth, TileWork::CutOverlap, Quality::Low, threads));
@@ -71,7 +80,7 @@ void printRemapTable(std::ostream& out, const RunCollector& runs, const std::vec
         const Time cutRatio = ratioOf(cut, remap);
         const double limit = remapLimitOf(depth);
         out << "| " << depthLabel(depth) << " | " << sizeName(size) << " | " << threads << " | " << number(copy, 2)
-            << " | " << number(remap, 2) << " | " << number(remapFloat, 2) << " | " << number(remapBuilding, 2)
+            << " | " << number(remapFixed, 2) << " | " << number(remapFloat, 2) << " | " << number(remapBuilding, 2)
             << " | " << number(plain, 2) << " | " << number(plainRatio, 2) << " | " << limitText(limit) << " | "
             << verdicts.atMost(plainRatio, limit) << " | " << number(cut, 2) << " | " << number(cutRatio, 2)
             << " | ≤ 2.5 | " << verdicts.atMost(cutRatio, 2.5) << " |\n";
@@ -177,7 +186,8 @@ void printRatioTable(std::ostream& out, const RunCollector& runs, const MachineF
   out << "\n## Tesselon against cv::remap: " << machine.hardwareThreads << " hardware threads";
   if (!machine.loadAverage.empty()) out << " (load average before the run " << machine.loadAverage << ")";
   out << "\n\nMedians of " << kRepetitions << " runs, wall clock. Every ratio divides two times measured in this run "
-      << "at the same depth and thread count; \"remap, maps ready\" is cv::remap on OpenCV's fixed-point maps.\n\n";
+      << "at the same depth and thread count; \"÷ remap\" divides by the faster of cv::remap on ready fixed-point "
+         "and float maps.\n\n";
   printRemapTable(out, runs, threadCounts, verdicts);
   printKernelTable(out, runs, verdicts);
   printScalingTable(out, runs, machine, scalingCounts, verdicts);
