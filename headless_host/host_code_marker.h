@@ -6,13 +6,19 @@
 // then count only the allocations that the plug-in makes itself.
 namespace tesselon::headless {
 
-bool insideHostCode();
+namespace detail {
+// Inline (not behind a call) because the iteration workers and the samplers switch it around
+// every pixel.
+inline thread_local bool insideHostCode = false;
+}  // namespace detail
+
+inline bool insideHostCode() { return detail::insideHostCode; }
 
 // Marks the current thread as running host code until destroyed; restores the previous state.
 class HostCodeScope {
  public:
-  HostCodeScope();
-  ~HostCodeScope();
+  HostCodeScope() : previous_(detail::insideHostCode) { detail::insideHostCode = true; }
+  ~HostCodeScope() { detail::insideHostCode = previous_; }
   HostCodeScope(const HostCodeScope&) = delete;
   HostCodeScope& operator=(const HostCodeScope&) = delete;
 
@@ -23,8 +29,8 @@ class HostCodeScope {
 // Marks the current thread as running plug-in code (around calls into the plug-in).
 class PluginCodeScope {
  public:
-  PluginCodeScope();
-  ~PluginCodeScope();
+  PluginCodeScope() : previous_(detail::insideHostCode) { detail::insideHostCode = false; }
+  ~PluginCodeScope() { detail::insideHostCode = previous_; }
   PluginCodeScope(const PluginCodeScope&) = delete;
   PluginCodeScope& operator=(const PluginCodeScope&) = delete;
 
