@@ -48,6 +48,13 @@ test-fuzz:
 	cmake --build --preset fuzz -j $(JOBS)
 	bash scripts/run-fuzzers.sh $(FUZZ_SECONDS)
 
+# The built-in test pattern through the plug-in with a few settings, and a contact sheet of
+# them, in out/demo/.
+demo: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target tesselon-render tesselon-contact-sheet
+	bash renderer/demo.sh build/release
+
 # The benchmarks beside OpenCV (a few minutes), ending with the ratio table; the raw runs go
 # to build/release/bench/results.json.
 bench: deps
