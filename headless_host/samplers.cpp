@@ -273,17 +273,59 @@ void areaFloat(const PF_EffectWorld& src, const AxisTaps& tx, const AxisTaps& ty
   out->blue = A_FpShort(blue / alpha);
 }
 
+// Float bilinear: areaFloat for two taps per axis, unrolled, with the same operations in the
+// same order (so the same values, also for infinities and signed zeros).
+void bilinearFloat(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_PixelFloat* out) {
+  const int64_t ix = x >> 16;
+  const int64_t iy = y >> 16;
+  const int64_t fx = int64_t(uint32_t(x) & 0xFFFF);
+  const int64_t fy = int64_t(uint32_t(y) & 0xFFFF);
+  const double wx[2] = {double(kOne - fx), double(fx)};
+  const double wy[2] = {double(kOne - fy), double(fy)};
+  const bool column[2] = {ix >= 0 && ix < src.width, ix + 1 >= 0 && ix + 1 < src.width};
+  double alpha = 0.0, red = 0.0, green = 0.0, blue = 0.0;
+  for (int j = 0; j < 2; ++j) {
+    const int64_t py = iy + j;
+    if (py < 0 || py >= src.height || wy[j] == 0.0) continue;
+    const PF_PixelFloat* row = rowOf<PF_PixelFloat>(src, py);
+    double a = 0.0, r = 0.0, g = 0.0, b = 0.0;
+    for (int i = 0; i < 2; ++i) {
+      if (!column[i]) continue;
+      const PF_PixelFloat& p = row[ix + i];
+      const double wa = wx[i] * double(p.alpha);
+      a += wa;
+      r += wa * double(p.red);
+      g += wa * double(p.green);
+      b += wa * double(p.blue);
+    }
+    alpha += wy[j] * a;
+    red += wy[j] * r;
+    green += wy[j] * g;
+    blue += wy[j] * b;
+  }
+  if (alpha == 0.0) {
+    *out = transparent<PF_PixelFloat>();
+    return;
+  }
+  out->alpha = A_FpShort(alpha / (double(kOne) * double(kOne)));
+  out->red = A_FpShort(red / alpha);
+  out->green = A_FpShort(green / alpha);
+  out->blue = A_FpShort(blue / alpha);
+}
+
 template <class Pixel>
 PF_Err sampleArea(const PF_EffectWorld* src, PF_Fixed x, PF_Fixed y, PF_Fixed xRadius, PF_Fixed yRadius,
                   Pixel* out) {
   if (out == nullptr || !isWorldOf<Pixel>(src)) {
     return PF_Err_BAD_CALLBACK_PARAM;
   }
-  if constexpr (Channels<Pixel>::depth != PixelDepth::Float) {
-    if (xRadius <= 0 && yRadius <= 0) {
+  if (xRadius <= 0 && yRadius <= 0) {
+    if constexpr (Channels<Pixel>::depth == PixelDepth::Float) {
+      bilinearFloat(*src, x, y, out);
+    } else {
       bilinearInteger(*src, x, y, out);
-      return PF_Err_NONE;
     }
+    return PF_Err_NONE;
   }
   if constexpr (Channels<Pixel>::depth == PixelDepth::Float) {
     areaFloat(*src, tapsFor(x, xRadius), tapsFor(y, yRadius), out);
