@@ -1,0 +1,47 @@
+#include "renderer/frame_range.h"
+
+#include <gtest/gtest.h>
+
+namespace tesselon {
+namespace {
+
+TEST(ParseFrameRange, AcceptsSingleFramesRangesAndSteps) {
+  struct Case {
+    const char* text;
+    int64_t first, last, step, count, lastRendered;
+  };
+  const Case cases[] = {
+      {"7", 7, 7, 1, 1, 7},
+      {"0", 0, 0, 1, 1, 0},
+      {"1-48", 1, 48, 1, 48, 48},
+      {"5-5", 5, 5, 1, 1, 5},
+      {"1-48x2", 1, 48, 2, 24, 47},  // the last frame is not on the step
+      {"0-10x5", 0, 10, 5, 3, 10},
+      {"3-4x10", 3, 4, 10, 1, 3},
+      {"2147483647", 2147483647, 2147483647, 1, 1, 2147483647},
+      {"0-2147483647x2147483647", 0, 2147483647, 2147483647, 2, 2147483647},
+  };
+  for (const Case& c : cases) {
+    Expected<FrameRange> range = parseFrameRange(c.text);
+    ASSERT_TRUE(range) << c.text << ": " << range.error();
+    EXPECT_EQ(range.value().first, c.first) << c.text;
+    EXPECT_EQ(range.value().last, c.last) << c.text;
+    EXPECT_EQ(range.value().step, c.step) << c.text;
+    EXPECT_EQ(range.value().count(), c.count) << c.text;
+    EXPECT_EQ(range.value().frameAt(range.value().count() - 1), c.lastRendered) << c.text;
+  }
+}
+
+TEST(ParseFrameRange, RejectsWhatIsNotARangeNamingTheText) {
+  const char* cases[] = {"",      "-",      "-3",     "9-3",    "1-",       "-5-9",  "a-b",  "1-48x0", "1-48x",
+                         "1-48x-2", "7x2",  "1.5-3",  " 1-3",   "1-3 ",     "1--3",  "1-3-5", "2147483648",
+                         "0-2147483648", "1,3", "1-48y2"};
+  for (const char* text : cases) {
+    Expected<FrameRange> range = parseFrameRange(text);
+    ASSERT_FALSE(range) << text << " parsed";
+    EXPECT_NE(range.error().find("frame range \"" + std::string(text) + "\""), std::string::npos) << range.error();
+  }
+}
+
+}  // namespace
+}  // namespace tesselon
