@@ -34,6 +34,9 @@ SampleFn bilinearSamplerOf(PixelDepth depth) {
   return nullptr;
 }
 
+// Every kernel as the untyped pixel function that the host's iterator calls: the cut kernels
+// differ from it only in the pointee type of the two pixel pointers, which are passed alike
+// (host/engine_bridge.h makes the same conversion for the plug-in).
 PlainKernelFn kernelOf(TileWork work, PixelDepth depth) {
   if (work == TileWork::Plain) return &plainTileKernel;
   switch (depth) {
