@@ -2,7 +2,7 @@
 // (in destination coordinates, clipped to the destination world), in row bands over the
 // context's iteration threads. The first non-zero result stops the iteration and is returned;
 // when several bands fail, the earliest band's error wins, which is the error a single thread
-// would have met first.
+// would have met first. The source pixel handed over is the one at the same coordinates.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -45,7 +45,11 @@ Pixel* pixelRow(PF_EffectWorld& world, int32_t y) {
 template <class Pixel>
 using PixelFunc = PF_Err (*)(void*, A_long, A_long, Pixel*, Pixel*);
 
-// Everything the bands share; read-only apart from the failure bookkeeping.
+// Everything the workers share. The area's rows are cut into bands of a few rows, many more
+// than threads, which the workers take in row order as they become free, so that a slow or
+// descheduled thread holds up little. Bands are taken in increasing order, so every band
+// before the first failed one runs to its end: the error returned is the one a single thread
+// would have met first.
 template <class Pixel>
 struct IterationJob {
   HostContext* host = nullptr;
@@ -55,11 +59,11 @@ struct IterationJob {
   void* refcon = nullptr;
   PixelFunc<Pixel> pixelFunction = nullptr;
   int bands = 1;
+  int32_t bandRows = 1;
+  std::atomic<int> nextBand{0};
   // Lowest index of a band that failed (bands when none has); later bands stop at their next row.
   std::atomic<int> firstFailedBand{0};
   std::vector<PF_Err> bandError;
-
-  int32_t bandTop(int band) const { return int32_t(area.top + area.height() * band / bands); }
 
   void failBand(int band, PF_Err error) {
     bandError[size_t(band)] = error;
@@ -68,14 +72,19 @@ struct IterationJob {
     }
   }
 
-  void runBand(int band) {
+  // One worker thread (or the calling thread): takes bands until none is left or worth running.
+  void work() {
     CurrentHostScope currentHost(host);
     HostCodeScope hostCode;
     SampleCountBatch sampleCounts(host);
-    try {
-      runRows(band);
-    } catch (...) {
-      failBand(band, PF_Err_INTERNAL_STRUCT_DAMAGED);
+    for (;;) {
+      const int band = nextBand.fetch_add(1);
+      if (band >= bands || firstFailedBand.load() < band) return;
+      try {
+        runRows(band);
+      } catch (...) {
+        failBand(band, PF_Err_INTERNAL_STRUCT_DAMAGED);
+      }
     }
   }
 
@@ -87,7 +96,9 @@ struct IterationJob {
     const int32_t right = area.right;
     const int32_t srcLeft = src != nullptr ? std::clamp(left, 0, std::max(src->width, 0)) : 0;
     const int32_t srcRight = src != nullptr ? std::clamp(right, srcLeft, std::max(src->width, 0)) : 0;
-    for (int32_t y = bandTop(band), end = bandTop(band + 1); y < end; ++y) {
+    const int32_t top = int32_t(area.top + int64_t{band} * bandRows);
+    const int32_t end = int32_t(std::min<int64_t>(area.bottom, int64_t{top} + bandRows));
+    for (int32_t y = top; y < end; ++y) {
       if (firstFailedBand.load(std::memory_order_relaxed) < band) return;
       Pixel* out = pixelRow<Pixel>(*dst, y) + left;
       Pixel* in = nullptr;
@@ -133,24 +144,24 @@ PF_Err runIteration(HostContext* host, PF_EffectWorld* src, const PF_Rect* area,
   job.dst = dst;
   job.refcon = refcon;
   job.pixelFunction = pixelFunction;
-  const int threads = host != nullptr ? std::max(host->iterationThreads, 1) : 1;
-  job.bands = int(std::min<int64_t>(threads, job.area.height()));
+  const int64_t rows = job.area.height();
+  const int threads = int(std::min<int64_t>(host != nullptr ? std::max(host->iterationThreads, 1) : 1, rows));
+  // About eight bands per thread, at most 16 rows each.
+  job.bandRows = int32_t(std::clamp<int64_t>(rows / (int64_t{threads} * 8), 1, 16));
+  job.bands = int((rows + job.bandRows - 1) / job.bandRows);
   job.firstFailedBand = job.bands;
   job.bandError.assign(size_t(job.bands), PF_Err_NONE);
 
   std::vector<std::thread> workers;
-  workers.reserve(size_t(job.bands - 1));
-  int inline_from = job.bands;
-  for (int band = 1; band < job.bands; ++band) {
+  workers.reserve(size_t(threads - 1));
+  for (int worker = 1; worker < threads; ++worker) {
     try {
-      workers.emplace_back([&job, band] { job.runBand(band); });
+      workers.emplace_back([&job] { job.work(); });
     } catch (const std::exception&) {
-      inline_from = band;  // no more threads: the calling thread runs the remaining bands
-      break;
+      break;  // no more threads: those running (and the calling thread) share all bands
     }
   }
-  job.runBand(0);
-  for (int band = inline_from; band < job.bands; ++band) job.runBand(band);
+  job.work();
   for (std::thread& worker : workers) worker.join();
 
   const int failed = job.firstFailedBand.load();
