@@ -26,9 +26,12 @@ int run(int argc, char** argv) {
   std::string output;
   std::vector<std::string> pairs;
   int columns = 0;
+  ContactSheetLayout layout;
   app.add_option("-o,--output", output, "The sheet; the format follows the extension")->required();
   app.add_option("--columns", columns, "Cells per row (default: as near to a square as the count allows)")
       ->check(CLI::Range(0, 64));
+  app.add_option("--cell-width", layout.cellWidth, "Width of each cell in pixels")->capture_default_str();
+  app.add_option("--cell-height", layout.cellHeight, "Height of each cell in pixels")->capture_default_str();
   app.add_option("items", pairs, "IMAGE LABEL pairs")->required();
   try {
     app.parse(argc, argv);
@@ -55,7 +58,6 @@ int run(int argc, char** argv) {
     images.push_back(std::move(image).value());
     items.push_back({&images.back(), pairs[i + 1]});
   }
-  ContactSheetLayout layout;
   layout.columns = columns;
   Expected<Image> sheet = buildContactSheet(items, layout);
   if (!sheet) return failure(output + ": " + sheet.error());
