@@ -2,7 +2,6 @@
 // means the whole world, and every rectangle is clipped to its world, so nothing is written
 // outside a world's pixels (row padding included).
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "headless_host/host_callbacks.h"
