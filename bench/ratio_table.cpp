@@ -29,6 +29,11 @@ Time ratioOf(Time numerator, Time denominator) {
   return *numerator / *denominator;
 }
 
+Time differenceOf(Time a, Time b) {
+  if (!a || !b) return std::nullopt;
+  return *a - *b;
+}
+
 // Tallies the targets as the table marks them.
 class Verdicts {
  public:
@@ -113,8 +118,8 @@ void printHighQualityTable(std::ostream& out, const RunCollector& runs, const st
 void printKernelTable(std::ostream& out, const RunCollector& runs, Verdicts& verdicts) {
   const double pixels = double{kHd.width} * kHd.height;
   out << "### Per-pixel kernel cost (1 thread, " << sizeName(kHd) << ", ns per pixel)\n\n"
-      << "| kernel | depth | null sampler | bilinear sampler | null ÷ bilinear | target | |\n"
-      << "|---|---|--:|--:|--:|---|---|\n";
+      << "| kernel | depth | null sampler | bilinear sampler | of which sampling | null ÷ bilinear | target | |\n"
+      << "|---|---|--:|--:|--:|--:|---|---|\n";
   for (const TileWork work : {TileWork::Plain, TileWork::CutNoOverlap, TileWork::CutOverlap}) {
     for (const PixelDepth depth : kDepths) {
       Time own = runs.medianMs(kernelBenchName(work, depth, Sampler::Null));
@@ -122,8 +127,9 @@ void printKernelTable(std::ostream& out, const RunCollector& runs, Verdicts& ver
       if (own) own = *own * 1e6 / pixels;
       if (seen) seen = *seen * 1e6 / pixels;
       const Time share = ratioOf(own, seen);
+      const Time sampling = differenceOf(seen, own);
       out << "| " << tileWorkTitle(work) << " | " << depthLabel(depth) << " | " << number(own, 2) << " | "
-          << number(seen, 2) << " | " << number(share, 3) << " | ≤ 0.333 | " << verdicts.atMost(share, 1.0 / 3.0)
+          << number(seen, 2) << " | " << number(sampling, 2) << " | " << number(share, 3) << " | ≤ 0.333 | " << verdicts.atMost(share, 1.0 / 3.0)
           << " |\n";
     }
   }
