@@ -16,9 +16,40 @@ namespace {
 
 using headless::PixelDepth;
 
-int32_t nullSample(void* /*effectRef*/, int32_t /*x*/, int32_t /*y*/, const SampleParams* /*block*/,
-                   void* /*pixel*/) {
+template <class Pixel>
+struct PixelDepthFull;
+template <>
+struct PixelDepthFull<Pixel8> {
+  static constexpr uint8_t value = kFull8;
+};
+template <>
+struct PixelDepthFull<Pixel16> {
+  static constexpr uint16_t value = kFull16;
+};
+template <>
+struct PixelDepthFull<PixelFloat> {
+  static constexpr float value = 1.0f;
+};
+
+// The sampler that does nothing but mark its pixel opaque, so that the cut kernels still run
+// their edge fade and blend (they skip both for a transparent sample) and time only their own work.
+template <class Pixel>
+int32_t opaqueSample(void* /*effectRef*/, int32_t /*x*/, int32_t /*y*/, const SampleParams* /*block*/,
+                     void* pixel) {
+  static_cast<Pixel*>(pixel)->alpha = PixelDepthFull<Pixel>::value;
   return 0;
+}
+
+SampleFn nullSamplerOf(PixelDepth depth) {
+  switch (depth) {
+    case PixelDepth::Eight:
+      return &opaqueSample<Pixel8>;
+    case PixelDepth::Sixteen:
+      return &opaqueSample<Pixel16>;
+    case PixelDepth::Float:
+      return &opaqueSample<PixelFloat>;
+  }
+  return nullptr;
 }
 
 // With a null effect_ref the emulation's samplers only sample: no call counting, no faults.
@@ -69,7 +100,7 @@ void runKernel(benchmark::State& state, TileWork work, PixelDepth depth, Sampler
     state.SkipWithError("the setting does not map tiles");
     return;
   }
-  plan.record.sampleFn = sampler == Sampler::Null ? &nullSample : bilinearSamplerOf(depth);
+  plan.record.sampleFn = sampler == Sampler::Null ? nullSamplerOf(depth) : bilinearSamplerOf(depth);
   const PlainKernelFn kernel = kernelOf(work, depth);
   const int32_t height = output.height();
   for (auto _ : state) {
