@@ -99,7 +99,9 @@ Status renderFrames(PluginSession& session, const RenderJob& job) {
   for (const ParameterTrack& t : job.tracks) {
     applyTrack(session.store(), *t.parameter, t.track, double(kFramesPerSecond));
   }
-  if (Status folder = checkOutputFolder(job.output.expand(job.frames.first)); !folder) return folder;
+  const std::string firstTarget = job.output.expand(job.frames.first);
+  if (Status folder = checkOutputFolder(firstTarget); !folder) return folder;
+  if (Status format = checkOutputFormat(firstTarget); !format) return format;
 
   InputSource input(job);
   ProgressDisplay progress(stderr, job.progress);

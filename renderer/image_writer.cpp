@@ -112,8 +112,7 @@ Status writeThrough(OIIO::ImageOutput& output, const std::filesystem::path& file
   return success();
 }
 
-Status writeOrThrow(const Image& image, const std::filesystem::path& path) {
-  if (image.empty()) return fileFailure(path, "the image to write has no pixels");
+Expected<std::unique_ptr<OIIO::ImageOutput>> outputFor(const std::filesystem::path& path) {
   if (!path.has_extension()) {
     return fileFailure(path, "no file extension to choose the image format by (such as .png, .tif, .exr)");
   }
@@ -122,11 +121,19 @@ Status writeOrThrow(const Image& image, const std::filesystem::path& path) {
     takeGlobalOiioError();
     return fileFailure(path, "unknown image format '" + path.extension().string() + "'");
   }
+  if (isFolder(path)) return fileFailure(path, "is a folder");
+  return output;
+}
+
+Status writeOrThrow(const Image& image, const std::filesystem::path& path) {
+  if (image.empty()) return fileFailure(path, "the image to write has no pixels");
+  Expected<std::unique_ptr<OIIO::ImageOutput>> made = outputFor(path);
+  if (!made) return Failure{made.error()};
+  std::unique_ptr<OIIO::ImageOutput> output = std::move(made).value();
   const std::string_view format = output->format_name();
   if (format == "jpeg" && (image.width() > kJpegMaxDimension || image.height() > kJpegMaxDimension)) {
     return fileFailure(path, "JPEG images are at most " + std::to_string(kJpegMaxDimension) + " pixels wide and high");
   }
-  if (isFolder(path)) return fileFailure(path, "is a folder");
 
   const bool withAlpha = output->supports("alpha");
   const bool premultiply = format == "openexr";
@@ -142,6 +149,12 @@ Status writeOrThrow(const Image& image, const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+Status checkOutputFormat(const std::filesystem::path& path) {
+  Expected<std::unique_ptr<OIIO::ImageOutput>> made = outputFor(path);
+  if (!made) return Failure{made.error()};
+  return success();
+}
 
 Status writeImage(const Image& image, const std::filesystem::path& path) {
   try {

@@ -22,4 +22,8 @@ namespace tesselon {
 // Errors read "PATH: reason".
 Status writeImage(const Image& image, const std::filesystem::path& path);
 
+// Whether writeImage could write to this name at all: an extension naming a format that
+// OpenImageIO writes, and not a folder. For checking before long work.
+Status checkOutputFormat(const std::filesystem::path& path);
+
 }  // namespace tesselon

@@ -45,6 +45,9 @@ const BadRun kBadRuns[] = {
     {"PatternWithUnknownField", {"$D/good.png", "-o", "$D/out.%s.png"}, kUsage, "out.%s.png"},
     {"OutputFolderMissing", {"$D/good.png", "-o", "$D/nowhere/out.png"}, kFailed, "nowhere does not exist"},
     {"OutputFolderIsAFile", {"$D/good.png", "-o", "$D/good.png/out.png"}, kFailed, "is not a folder"},
+    {"UnknownOutputFormat", {"$D/good.png", "-o", "$D/out.xyz"}, kFailed, "out.xyz: unknown image format '.xyz'"},
+    {"OutputWithoutExtension", {"$D/good.png", "-o", "$D/out"}, kFailed, "no file extension"},
+    {"OutputIsAFolder", {"$D/good.png", "-o", "$D/folder.png"}, kFailed, "folder.png: is a folder"},
     {"NoOutput", {"$D/good.png", "-o", ""}, kUsage, "no output"},
     {"UnknownOption", {"$D/good.png", "--bogus"}, kUsage, "--bogus"},
     {"BadDepth", {"$D/good.png", "--depth", "12"}, kUsage, "--depth: \"12\" is not a depth"},
@@ -84,6 +87,7 @@ TEST_P(RenderCommandErrors, ReportsTheFaultAndLeavesTheOutputFolderAsItWas) {
   const std::vector<uint8_t> good = readBytes(folder / "good.png");
   writeBytes(folder / "truncated.png", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)));
   writeBytes(folder / "corrupt.png", std::vector<uint8_t>(300, 0x5a));
+  std::filesystem::create_directory(folder / "folder.png");
   const std::vector<uint8_t> existing = readBytes(folder / "out.png");
   const std::vector<std::string> before = folder.entries();
 

@@ -79,6 +79,10 @@ const FormatCase kFormats[] = {
     {"Tiff16", "in.tif", ImageDepth::Bits16, "out.tif"},
     {"TiffFloat", "in.tif", ImageDepth::Float, "out.tif"},
     {"ExrFloat", "in.exr", ImageDepth::Float, "out.exr", true},
+};
+
+// JPEG is lossy: read, it is an 8-bit input like any other, so it goes out as PNG.
+const FormatCase kReadOnlyFormats[] = {
     {"JpegToPng", "in.jpg", ImageDepth::Bits8, "out.png"},
 };
 
@@ -87,10 +91,9 @@ Image fixtureImage(ImageDepth depth) {
 }
 
 class RenderCommandFormats : public ::testing::TestWithParam<FormatCase> {};
+class RenderCommandInputFormats : public ::testing::TestWithParam<FormatCase> {};
 
-// Unscaled, unrotated tiles copy the input: the file comes back as it was read.
-TEST_P(RenderCommandFormats, DefaultParametersGiveTheInputBack) {
-  const FormatCase& c = GetParam();
+void expectInputBack(const FormatCase& c) {
   ScratchFolder folder;
   ASSERT_TRUE(writeImage(fixtureImage(c.depth), folder / c.input));
   expectRendered(runRenderer({(folder / c.input).string(), "-o", (folder / c.output).string()}));
@@ -99,11 +102,14 @@ TEST_P(RenderCommandFormats, DefaultParametersGiveTheInputBack) {
   EXPECT_TRUE(samePixels(output, input)) << describe(output, input);
 }
 
+// Unscaled, unrotated tiles copy the input: the file comes back as it was read.
+TEST_P(RenderCommandFormats, DefaultParametersGiveTheInputBack) { expectInputBack(GetParam()); }
+TEST_P(RenderCommandInputFormats, DefaultParametersGiveTheInputBack) { expectInputBack(GetParam()); }
+
 // Tiles turned and shrunk, enlarged and mirrored, by smart render and by the render command,
 // in the file's own depth: the file holds exactly what the plug-in rendered.
 TEST_P(RenderCommandFormats, WritesWhatThePluginRendersOnTheHostEmulation) {
   const FormatCase& c = GetParam();
-  if (std::string(c.input) == "in.jpg") GTEST_SKIP() << "JPEG output is lossy; JPEG input is covered above";
   struct Settings {
     std::vector<std::string> arguments;
     EffectValues values;
@@ -134,8 +140,9 @@ TEST_P(RenderCommandFormats, WritesWhatThePluginRendersOnTheHostEmulation) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RenderCommandFormats, ::testing::ValuesIn(kFormats),
-                         [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+std::string formatName(const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; }
+INSTANTIATE_TEST_SUITE_P(Formats, RenderCommandFormats, ::testing::ValuesIn(kFormats), formatName);
+INSTANTIATE_TEST_SUITE_P(Formats, RenderCommandInputFormats, ::testing::ValuesIn(kReadOnlyFormats), formatName);
 
 TEST(RenderCommand, AnimatesKeyframedRotationOverASequence) {
   ScratchFolder folder;
