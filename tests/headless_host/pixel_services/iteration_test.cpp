@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -238,6 +239,26 @@ TYPED_TEST(Iteration, WithoutHostRunsOnOneThreadUnlogged) {
   EXPECT_EQ(visit.calls.load(), 9);
   EXPECT_EQ(visit.wrongContext.load(), 0);
   EXPECT_EQ(this->host.log.calls().size(), 0u);
+}
+
+// A pixel function must not throw, but one that does must not end the process from a worker
+// thread: the iteration stops with an internal error.
+PF_Err throwAtRowFive(void*, A_long, A_long y, PF_Pixel*, PF_Pixel*) {
+  if (y == 5) throw std::runtime_error("pixel function failed");
+  return PF_Err_NONE;
+}
+
+TEST(IterationExceptions, ThrowingPixelFunctionGivesAnInternalError) {
+  for (int threads : {1, 4}) {
+    HostContext host;
+    host.iterationThreads = threads;
+    PF_InData in{};
+    in.effect_ref = host.effectRef();
+    World dst(PixelDepth::Eight, 6, 40);
+    EXPECT_EQ(callbacks::iterate8(&in, 0, 40, nullptr, nullptr, nullptr, &throwAtRowFive, dst.record()),
+              PF_Err_INTERNAL_STRUCT_DAMAGED)
+        << threads;
+  }
 }
 
 TEST(IterationArguments, RefusesWorldsOfAnotherDepthOrNoFunction) {
