@@ -1,6 +1,6 @@
 #pragma once
 // Run settings shared by every benchmark: wall-clock time (the work runs on several threads),
-// a short minimum time and five repetitions, whose median the table uses.
+// a short minimum time and five repetitions, the fastest of which the table uses.
 #include <benchmark/benchmark.h>
 
 namespace tesselon::bench {

@@ -74,13 +74,13 @@ void printRemapTable(std::ostream& out, const RunCollector& runs, const std::vec
   for (const PixelDepth depth : kDepths) {
     for (const FrameSize size : {kHd, kUhd}) {
       for (const int threads : threadCounts) {
-        const Time copy = runs.medianMs(copyBenchName(size, depth));
-        const Time remapFixed = runs.medianMs(remapBenchName(size, depth, RemapVariant::FixedMaps, threads));
-        const Time remapFloat = runs.medianMs(remapBenchName(size, depth, RemapVariant::FloatMaps, threads));
+        const Time copy = runs.fastestMs(copyBenchName(size, depth));
+        const Time remapFixed = runs.fastestMs(remapBenchName(size, depth, RemapVariant::FixedMaps, threads));
+        const Time remapFloat = runs.fastestMs(remapBenchName(size, depth, RemapVariant::FloatMaps, threads));
         const Time remap = fasterOf(remapFixed, remapFloat);
-        const Time remapBuilding = runs.medianMs(remapBenchName(size, depth, RemapVariant::BuildingMaps, threads));
-        const Time plain = runs.medianMs(frameBenchName(size, depth, TileWork::Plain, Quality::Low, threads));
-        const Time cut = runs.medianMs(frameBenchName(size, depth, TileWork::CutOverlap, Quality::Low, threads));
+        const Time remapBuilding = runs.fastestMs(remapBenchName(size, depth, RemapVariant::BuildingMaps, threads));
+        const Time plain = runs.fastestMs(frameBenchName(size, depth, TileWork::Plain, Quality::Low, threads));
+        const Time cut = runs.fastestMs(frameBenchName(size, depth, TileWork::CutOverlap, Quality::Low, threads));
         const Time plainRatio = ratioOf(plain, remap);
         const Time cutRatio = ratioOf(cut, remap);
         const double limit = remapLimitOf(depth);
@@ -102,10 +102,10 @@ void printHighQualityTable(std::ostream& out, const RunCollector& runs, const st
   for (const PixelDepth depth : kDepths) {
     for (const FrameSize size : {kHd, kUhd}) {
       for (const int threads : threadCounts) {
-        const Time plain = runs.medianMs(frameBenchName(size, depth, TileWork::Plain, Quality::High, threads));
-        const Time cut = runs.medianMs(frameBenchName(size, depth, TileWork::CutOverlap, Quality::High, threads));
-        const Time plainLow = runs.medianMs(frameBenchName(size, depth, TileWork::Plain, Quality::Low, threads));
-        const Time cutLow = runs.medianMs(frameBenchName(size, depth, TileWork::CutOverlap, Quality::Low, threads));
+        const Time plain = runs.fastestMs(frameBenchName(size, depth, TileWork::Plain, Quality::High, threads));
+        const Time cut = runs.fastestMs(frameBenchName(size, depth, TileWork::CutOverlap, Quality::High, threads));
+        const Time plainLow = runs.fastestMs(frameBenchName(size, depth, TileWork::Plain, Quality::Low, threads));
+        const Time cutLow = runs.fastestMs(frameBenchName(size, depth, TileWork::CutOverlap, Quality::Low, threads));
         out << "| " << depthLabel(depth) << " | " << sizeName(size) << " | " << threads << " | " << number(plain, 2)
             << " | " << number(ratioOf(plain, plainLow), 2) << " | " << number(cut, 2) << " | "
             << number(ratioOf(cut, cutLow), 2) << " |\n";
@@ -122,8 +122,8 @@ void printKernelTable(std::ostream& out, const RunCollector& runs, Verdicts& ver
       << "|---|---|--:|--:|--:|--:|---|---|\n";
   for (const TileWork work : {TileWork::Plain, TileWork::CutNoOverlap, TileWork::CutOverlap}) {
     for (const PixelDepth depth : kDepths) {
-      Time own = runs.medianMs(kernelBenchName(work, depth, Sampler::Null));
-      Time seen = runs.medianMs(kernelBenchName(work, depth, Sampler::Bilinear));
+      Time own = runs.fastestMs(kernelBenchName(work, depth, Sampler::Null));
+      Time seen = runs.fastestMs(kernelBenchName(work, depth, Sampler::Bilinear));
       if (own) own = *own * 1e6 / pixels;
       if (seen) seen = *seen * 1e6 / pixels;
       const Time share = ratioOf(own, seen);
@@ -143,12 +143,12 @@ void printScalingTable(std::ostream& out, const RunCollector& runs, const Machin
          "sampler on row bands of our own (no host iterator, no call counting).\n\n"
       << "| threads | ms per frame | speed-up over 1 thread | target | | kernel on bands, ms | speed-up |\n"
       << "|--:|--:|--:|---|---|--:|--:|\n";
-  const Time single = runs.medianMs(frameBenchName(kHd, PixelDepth::Sixteen, TileWork::Plain, Quality::Low, 1));
-  const Time singleBands = runs.medianMs(kernelScalingBenchName(1));
+  const Time single = runs.fastestMs(frameBenchName(kHd, PixelDepth::Sixteen, TileWork::Plain, Quality::Low, 1));
+  const Time singleBands = runs.fastestMs(kernelScalingBenchName(1));
   for (const int threads : threadCounts) {
     if (threads == 1) continue;
-    const Time time = runs.medianMs(frameBenchName(kHd, PixelDepth::Sixteen, TileWork::Plain, Quality::Low, threads));
-    const Time bands = runs.medianMs(kernelScalingBenchName(threads));
+    const Time time = runs.fastestMs(frameBenchName(kHd, PixelDepth::Sixteen, TileWork::Plain, Quality::Low, threads));
+    const Time bands = runs.fastestMs(kernelScalingBenchName(threads));
     const Time speedUp = ratioOf(single, time);
     const bool targeted = threads == kScalingThreads && machine.hardwareThreads >= kScalingThreads;
     out << "| " << threads << " | " << number(time, 2) << " | " << number(speedUp, 2) << " | "
@@ -191,7 +191,8 @@ void printRatioTable(std::ostream& out, const RunCollector& runs, const MachineF
   Verdicts verdicts;
   out << "\n## Tesselon against cv::remap: " << machine.hardwareThreads << " hardware threads";
   if (!machine.loadAverage.empty()) out << " (load average before the run " << machine.loadAverage << ")";
-  out << "\n\nMedians of " << kRepetitions << " runs, wall clock. Every ratio divides two times measured in this run "
+  out << "\n\nFastest of " << kRepetitions << " repetitions in random order, wall clock. Every ratio divides two "
+         "times measured in this run "
       << "at the same depth and thread count; \"÷ remap\" divides by the faster of cv::remap on ready fixed-point "
          "and float maps.\n\n";
   printRemapTable(out, runs, threadCounts, verdicts);

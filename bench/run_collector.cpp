@@ -16,18 +16,21 @@ void RunCollector::ReportRuns(const std::vector<Run>& runs) {
       progress_ << "  " << name << ": failed: " << run.error_message << "\n";
       continue;
     }
-    if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
     const double ms = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
                       benchmark::GetTimeUnitMultiplier(run.time_unit);
-    medians_[name] = ms;
-    progress_ << "  " << std::left << std::setw(52) << name << std::right << std::fixed << std::setprecision(3)
-              << std::setw(10) << ms << " ms\n";
+    if (run.run_type == Run::RT_Iteration) {
+      const auto [entry, added] = fastest_.emplace(name, ms);
+      if (!added && ms < entry->second) entry->second = ms;
+    } else if (run.aggregate_name == "median") {
+      progress_ << "  " << std::left << std::setw(52) << name << std::right << std::fixed << std::setprecision(3)
+                << std::setw(10) << ms << " ms median, " << std::setw(10) << fastest_[name] << " ms fastest\n";
+    }
   }
 }
 
-std::optional<double> RunCollector::medianMs(const std::string& name) const {
-  const auto found = medians_.find(name);
-  if (found == medians_.end()) return std::nullopt;
+std::optional<double> RunCollector::fastestMs(const std::string& name) const {
+  const auto found = fastest_.find(name);
+  if (found == fastest_.end()) return std::nullopt;
   return found->second;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// A Google Benchmark reporter that keeps the median of each benchmark's repetitions (wall
-// clock, ms per iteration) for the ratio table, and prints one short line per benchmark.
+// A Google Benchmark reporter that keeps the fastest of each benchmark's repetitions (wall clock,
+// ms per iteration) for the ratio table, and prints one short line per benchmark. The fastest
+// repetition is the one least disturbed by other work on a shared machine, on either side of a ratio.
 #include <map>
 #include <optional>
 #include <ostream>
@@ -17,13 +18,13 @@ class RunCollector : public benchmark::BenchmarkReporter {
   bool ReportContext(const Context& context) override;
   void ReportRuns(const std::vector<Run>& runs) override;
 
-  // The median ms per iteration of a benchmark by its registered name; nothing when it did
-  // not run or failed.
-  std::optional<double> medianMs(const std::string& name) const;
+  // The fastest repetition's ms per iteration of a benchmark by its registered name; nothing
+  // when it did not run or failed.
+  std::optional<double> fastestMs(const std::string& name) const;
 
  private:
   std::ostream& progress_;
-  std::map<std::string, double> medians_;
+  std::map<std::string, double> fastest_;
 };
 
 }  // namespace tesselon::bench
