@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Renders the built-in test pattern through the plug-in with a few telling settings, and a
-# contact sheet of them, into out/demo/. Usage: renderer/demo.sh BUILD_DIR (after the build).
+# contact sheet of them, into out/demo/ of the repository.
+# Usage: renderer/demo.sh BUILD_DIR (after the build; relative to the repository's folder).
 set -euo pipefail
 
+cd "$(dirname "$0")/.."
 build=${1:?usage: renderer/demo.sh BUILD_DIR}
 render="$build/host/tesselon-render"
 sheet="$build/host/tesselon-contact-sheet"
-out=out/demo
+out="$PWD/out/demo"
 mkdir -p "$out"
 
 # name | label | options
