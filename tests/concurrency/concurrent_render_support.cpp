@@ -50,9 +50,15 @@ RenderOutcome renderAlone(const RenderJob& job) {
   params.setValue(kRotationParam, job.tiles.rotationDeg);
   params.setValue(kCutTilesParam, job.tiles.cutTiles ? 1 : 0);
   World input = patternWorld(job.depth, job.width, job.height);
-  headless::SmartRenderAnswer answer = host.smartRender(input, job.settings);
-  outcome.error = answer.error;
-  outcome.output = std::move(answer.output);
+  if (job.legacyRender) {
+    headless::LegacyRenderAnswer answer = host.legacyRender(input, job.settings);
+    outcome.error = answer.error;
+    outcome.output = std::move(answer.output);
+  } else {
+    headless::SmartRenderAnswer answer = host.smartRender(input, job.settings);
+    outcome.error = answer.error;
+    outcome.output = std::move(answer.output);
+  }
   return outcome;
 }
 
@@ -66,7 +72,7 @@ std::string describe(const RenderJob& job) {
        << job.tiles.horizontalScalePct << "/" << job.tiles.verticalScalePct << " tile " << job.tiles.tileSizePct
        << " rotation " << job.tiles.rotationDeg << (job.tiles.cutTiles ? " cut" : " plain") << " downsample "
        << job.settings.downsampleX.num << "/" << job.settings.downsampleX.den << " threads "
-       << job.settings.iterationThreads;
+       << job.settings.iterationThreads << (job.legacyRender ? " legacy" : " smart");
   return text.str();
 }
 

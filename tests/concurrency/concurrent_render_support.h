@@ -21,6 +21,7 @@ struct RenderJob {
   int32_t width = 64, height = 48;
   TileSettings tiles;
   headless::RenderSettings settings;
+  bool legacyRender = false;  // PF_Cmd_RENDER instead of the two smart-render commands
 };
 
 struct RenderOutcome {
@@ -34,7 +35,7 @@ PF_EntryPointFunc pluginEntryPoint();
 // An input world whose every pixel differs from its neighbours, in every channel.
 headless::World patternWorld(headless::PixelDepth depth, int32_t width, int32_t height);
 
-// A fresh host: global setup, parameter setup, the job's values, then the smart render.
+// A fresh host: global setup, parameter setup, the job's values, then the render.
 RenderOutcome renderAlone(const RenderJob& job);
 
 // True when every pixel is transparent black, as a world starts: a render that wrote nothing.

@@ -1,5 +1,5 @@
-// Many smart renders at once, each on its own HeadlessHost and worlds, give exactly the
-// pixels of the same renders done one after another: nothing the plug-in keeps is shared
+// Many smart renders at once (and some render commands among them), each on its own
+// HeadlessHost and worlds, give exactly the pixels of the same renders done one after another: nothing the plug-in keeps is shared
 // between effect instances or renders.
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ namespace {
 
 using headless::PixelDepth;
 
-constexpr int kRenders = 32;
+constexpr int kSmartRenders = 32;
+constexpr int kRenders = kSmartRenders + 8;  // and eight render commands among them
 constexpr int kThreads = 16;
 
 // Mixed depths, parameter sets (copy, clear, plain and cut tiles, mirrors, rotations) and
@@ -39,6 +40,7 @@ std::vector<RenderJob> mixedJobs() {
     if (i % 5 == 3) s.request = headless::Rect{5, 3, job.width - 7, job.height - 2};
     if (i % 7 == 4) s.quality = PF_Quality_LO;
     s.iterationThreads = 1 + i % 3;
+    job.legacyRender = i >= kSmartRenders;
     s.currentTime = i;
     jobs.push_back(job);
   }
@@ -66,7 +68,7 @@ std::vector<RenderOutcome> renderAtOnce(const std::vector<RenderJob>& jobs) {
   return outcomes;
 }
 
-TEST(ParallelSmartRenders, ThirtyTwoRendersOnSixteenThreadsMatchTheSameRendersInTurn) {
+TEST(ParallelSmartRenders, ThirtyTwoSmartRendersOnSixteenThreadsMatchTheSameRendersInTurn) {
   const std::vector<RenderJob> jobs = mixedJobs();
   pluginEntryPoint();  // loaded before the threads start
   const std::vector<RenderOutcome> expected = renderOneAfterAnother(jobs);
