@@ -12,7 +12,7 @@
 
 namespace tesselon::testing {
 
-Image renderDirectly(const Image& input, const EffectValues& values, bool legacy, int frame) {
+Image renderDirectly(const Image& input, const EffectValues& values, const DirectRender& how) {
   headless::PluginModule module(kPluginPath);
   headless::HeadlessHost host(module.entryPoint());
   if (host.globalSetup().error != PF_Err_NONE || host.paramsSetup().error != PF_Err_NONE) {
@@ -25,10 +25,12 @@ Image renderDirectly(const Image& input, const EffectValues& values, bool legacy
   store.setValue(kRotationParam, values.rotation);
   store.setValue(kCutTilesParam, values.cutTiles ? 1 : 0);
   headless::RenderSettings settings;
-  settings.currentTime = frame;
+  settings.currentTime = how.frame;
   settings.timeScale = 30;
+  settings.quality = how.quality;
+  settings.pixelAspect = how.pixelAspect;
   headless::World world = worldFromImage(input);
-  if (legacy) {
+  if (how.legacy) {
     headless::LegacyRenderAnswer answer = host.legacyRender(world, settings);
     if (answer.error != PF_Err_NONE) throw std::runtime_error("legacy render failed");
     return imageFromWorld(answer.output);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ae/ae_effect.h"
 #include "renderer/image.h"
 #include "tests/renderer/program_runner.h"
 
@@ -28,9 +29,17 @@ struct EffectValues {
   bool cutTiles = true;
 };
 
+// How the host asks for the render.
+struct DirectRender {
+  bool legacy = false;
+  int frame = 0;
+  PF_Quality quality = PF_Quality_HI;
+  PF_RationalScale pixelAspect{1, 1};
+};
+
 // The plug-in renders the image itself, loaded into a HeadlessHost of the test's own, at the
 // renderer's time base (frame f at host time f, 30 units a second).
-Image renderDirectly(const Image& input, const EffectValues& values, bool legacy = false, int frame = 0);
+Image renderDirectly(const Image& input, const EffectValues& values, const DirectRender& how = {});
 
 // Reads an image file that a test expects to be there and readable.
 Image readExisting(const std::filesystem::path& path);

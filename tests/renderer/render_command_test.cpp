@@ -113,18 +113,21 @@ TEST_P(RenderCommandFormats, WritesWhatThePluginRendersOnTheHostEmulation) {
   struct Settings {
     std::vector<std::string> arguments;
     EffectValues values;
-    bool legacy;
+    DirectRender how;
   };
   const Settings settings[] = {
       {{"--rotation", "30", "--horizontal-scale", "60", "--vertical-scale", "60", "--tile-size", "20"},
        {60, 60, 20, 30, true},
-       false},
+       {}},
       {{"--horizontal-scale", "-150", "--vertical-scale", "130", "--tile-size", "35", "--no-cut-tiles"},
        {-150, 130, 35, 0, false},
-       false},
+       {}},
       {{"--rotation", "-45", "--horizontal-scale", "140", "--tile-size", "30", "--legacy-render", "--threads", "3"},
        {140, 100, 30, -45, true},
-       true},
+       {.legacy = true}},
+      {{"--rotation", "15", "--horizontal-scale", "80", "--quality", "low", "--pixel-aspect", "2/1"},
+       {80, 100, 10, 15, true},
+       {.quality = PF_Quality_LO, .pixelAspect = {2, 1}}},
   };
   ScratchFolder folder;
   ASSERT_TRUE(writeImage(fixtureImage(c.depth), folder / c.input));
@@ -133,7 +136,7 @@ TEST_P(RenderCommandFormats, WritesWhatThePluginRendersOnTheHostEmulation) {
     std::vector<std::string> arguments = {(folder / c.input).string(), "-o", (folder / c.output).string()};
     arguments.insert(arguments.end(), s.arguments.begin(), s.arguments.end());
     expectRendered(runRenderer(arguments));
-    const Image expected = renderDirectly(input, s.values, s.legacy);
+    const Image expected = renderDirectly(input, s.values, s.how);
     const Image output = readExisting(folder / c.output);
     EXPECT_TRUE(c.premultipliedFile ? samePremultiplied(output, expected) : samePixels(output, expected)) << c.name << " " << s.arguments.front() << ": "
                                               << describe(output, expected);
@@ -152,7 +155,7 @@ TEST(RenderCommand, AnimatesKeyframedRotationOverASequence) {
                               "0-4", "--rotation", "0:0,4:40", "--horizontal-scale", "70", "--vertical-scale", "70"}));
   for (int frame = 0; frame <= 4; ++frame) {
     const std::string name = "frame.000" + std::to_string(frame) + ".png";
-    const Image expected = renderDirectly(input, EffectValues{70, 70, 10, 10.0 * frame, true}, false, frame);
+    const Image expected = renderDirectly(input, EffectValues{70, 70, 10, 10.0 * frame, true}, {.frame = frame});
     const Image output = readExisting(folder / name);
     EXPECT_TRUE(samePixels(output, expected)) << name << ": " << describe(output, expected);
   }
@@ -168,7 +171,7 @@ TEST(RenderCommand, ReadsAnInputSequenceFrameByFrameWithEveryOtherFrame) {
                               "3-5x2", "--rotation", "3:0,5:90"}));
   for (const int frame : {3, 5}) {
     const Image input = readExisting(folder / ("in.000" + std::to_string(frame) + ".png"));
-    const Image expected = renderDirectly(input, EffectValues{100, 100, 10, frame == 3 ? 0.0 : 90.0, true}, false, frame);
+    const Image expected = renderDirectly(input, EffectValues{100, 100, 10, frame == 3 ? 0.0 : 90.0, true}, {.frame = frame});
     const Image output = readExisting(folder / ("out." + std::to_string(frame) + ".tif"));
     EXPECT_TRUE(samePixels(output, expected)) << frame << ": " << describe(output, expected);
   }
