@@ -69,6 +69,22 @@ const BadRun kBadRuns[] = {
      {"$D/good.png", "--plugin", TESSELON_FAILING_PLUGIN_PATH, "--legacy-render"},
      kFailed,
      "answered PF_Cmd_RENDER (11) with PF_Err_OUT_OF_MEMORY (4)"},
+    {"PluginWithoutSmartRender",
+     {"$D/good.png", "--plugin", TESSELON_NO_CAPABILITIES_PLUGIN_PATH},
+     kFailed,
+     "does not declare PF_OutFlag2_SUPPORTS_SMART_RENDER; use --legacy-render"},
+    {"PluginWithoutDeepColour",
+     {"$D/good.png", "--plugin", TESSELON_NO_CAPABILITIES_PLUGIN_PATH, "--legacy-render", "--depth", "16"},
+     kFailed,
+     "does not declare PF_OutFlag_DEEP_COLOR_AWARE"},
+    {"PluginWithoutFloatColour",
+     {"$D/good.png", "--plugin", TESSELON_NO_CAPABILITIES_PLUGIN_PATH, "--legacy-render", "--depth", "float"},
+     kFailed,
+     "does not declare PF_OutFlag2_FLOAT_COLOR_AWARE"},
+    {"PluginRefusesParameterSetup",
+     {"$D/good.png", "--plugin", TESSELON_REFUSES_PARAMS_PLUGIN_PATH},
+     kFailed,
+     "answered PF_Cmd_PARAMS_SETUP (4) with PF_Err_INTERNAL_STRUCT_DAMAGED (512)"},
 };
 
 std::string substituted(const std::string& argument, const ScratchFolder& folder) {
