@@ -29,6 +29,7 @@ const BadRun kBadRuns[] = {
     {"InputIsAFolder", {"$D"}, kFailed, "is a folder"},
     {"CorruptInput", {"$D/corrupt.png"}, kFailed, "corrupt.png:"},
     {"TruncatedInput", {"$D/truncated.png"}, kFailed, "truncated.png: corrupt or truncated"},
+    {"HugeDisplayWindow", {"$D/huge.exr"}, kFailed, "huge.exr: the image is 100000 x 100000"},
     {"InputBeyondPixelLimit", {"$D/good.png", "--max-pixels", "100"}, kFailed, "good.png: the image is 24 x 16"},
     {"ParameterNotANumber", {"$D/good.png", "--rotation", "abc"}, kUsage, "--rotation: \"abc\" is not a number"},
     {"ParameterAboveRange", {"$D/good.png", "--tile-size", "500"}, kUsage, "valid range of \"Tile Size\": 1 to 200"},
@@ -104,6 +105,10 @@ TEST_P(RenderCommandErrors, ReportsTheFaultAndLeavesTheOutputFolderAsItWas) {
   writeBytes(folder / "truncated.png", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)));
   writeBytes(folder / "corrupt.png", std::vector<uint8_t>(300, 0x5a));
   std::filesystem::create_directory(folder / "folder.png");
+  OIIO::ImageSpec huge(1, 1, 4, OIIO::TypeDesc::FLOAT);  // one pixel shown in 100000 x 100000
+  huge.full_width = huge.full_height = 100000;
+  const float onePixel[4] = {1, 1, 1, 1};
+  writeRaw(folder / "huge.exr", huge, onePixel, OIIO::TypeDesc::FLOAT);
   const std::vector<uint8_t> existing = readBytes(folder / "out.png");
   const std::vector<std::string> before = folder.entries();
 
