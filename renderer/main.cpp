@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "renderer/command_line.h"
@@ -52,7 +53,13 @@ int run(int argc, char** argv) {
   app.footer(
       "Parameter values are a number or keyframes FRAME:VALUE,... with straight lines between keys, "
       "such as --rotation 0:0,48:360. Sequences name their frames with #### or %04d.");
-  CommandLineBinding binding(app, parameters);
+  std::unique_ptr<CommandLineBinding> binding;
+  try {
+    binding = std::make_unique<CommandLineBinding>(app, parameters);
+  } catch (const CLI::OptionAlreadyAdded& e) {
+    return failure(pluginPath.string() + ": a declared parameter takes the name of one of the renderer's options (" +
+                   e.what() + ")");
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -62,7 +69,7 @@ int run(int argc, char** argv) {
     if (!session) return failure(session.error());
     return usageError(e.what());
   }
-  const CommandLine line = binding.collect();
+  const CommandLine line = binding->collect();
 
   if (!session) return failure(session.error());
   if (line.about) {
