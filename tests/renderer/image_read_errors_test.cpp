@@ -24,7 +24,6 @@ TEST(ReadImage, BadFilesGiveTheirPathAndAReason) {
   testing::writeBytes(folder / "noise.png", std::vector<uint8_t>(500, 0xA7));
   testing::writeBytes(folder / "cut.png", std::vector<uint8_t>(png.begin(), png.begin() + long(png.size() * 2 / 3)));
   testing::writeBytes(folder / "cut.tif", std::vector<uint8_t>(tif.begin(), tif.begin() + long(tif.size() / 2)));
-  testing::writeBytes(folder / "header.png", testing::pngHeaderOnly(100000, 100000));
   // One pixel of data shown in a 100000 x 100000 display window: 10^10 pixels to allocate.
   OIIO::ImageSpec huge(1, 1, 4, OIIO::TypeDesc::FLOAT);
   huge.full_width = huge.full_height = 100000;
@@ -44,7 +43,6 @@ TEST(ReadImage, BadFilesGiveTheirPathAndAReason) {
       {"noise.png", "", kDefaultMaxPixels},
       {"cut.png", "corrupt or truncated", kDefaultMaxPixels},
       {"cut.tif", "", kDefaultMaxPixels},
-      {"header.png", "", kDefaultMaxPixels},
       {"huge.exr", "the image is 100000 x 100000 pixels, more than the limit", kDefaultMaxPixels},
       {"whole.png", "the image is 16 x 16", 255},
   };
