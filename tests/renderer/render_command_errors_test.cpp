@@ -2,7 +2,9 @@
 // "tesselon-render: error: WHAT: reason", the right exit status, no crash, and the output
 // folder exactly as it was (the existing output untouched, no temporary file left behind).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,26 @@ TEST_P(RenderCommandErrors, ReportsTheFaultAndLeavesTheOutputFolderAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(BadInput, RenderCommandErrors, ::testing::ValuesIn(kBadRuns),
                          [](const ::testing::TestParamInfo<BadRun>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tesselon::testing
+
+namespace tesselon::testing {
+namespace {
+
+// Root writes anywhere, so this runs only for ordinary users.
+TEST(RenderCommandErrorsAsUser, AFolderWithoutWritePermissionIsReportedBeforeRendering) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  ScratchFolder folder;
+  ASSERT_TRUE(writeImage(variedImage(ImageDepth::Bits8, 8, 8), folder / "in.png"));
+  std::filesystem::create_directory(folder / "locked");
+  std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const ProgramResult result = runRenderer({(folder / "in.png").string(), "-o", (folder / "locked" / "out.png").string()});
+  std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_all);
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_NE(result.err.find("is not writable"), std::string::npos) << result.err;
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "locked"));
+}
 
 }  // namespace
 }  // namespace tesselon::testing
