@@ -14,6 +14,18 @@ namespace tesselon {
 inline constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
 inline constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
 
+// std::trunc, without its call into the maths library on baseline x86-64 (the rounding
+// instruction needs SSE4.1). Below 2^52 in magnitude the conversion through int64 truncates
+// exactly and copysign restores the sign of a zero result (trunc(-0.5) is -0.0); from 2^52 on
+// every double is already an integer, and infinities and NaNs fail the comparison and pass
+// through unchanged. So the result has the bits of std::trunc for every input.
+inline double truncateTowardZero(double value) {
+  if (std::fabs(value) < 4503599627370496.0) {
+    return std::copysign(static_cast<double>(static_cast<int64_t>(value)), value);
+  }
+  return value;
+}
+
 // Truncation toward zero, saturated to the int32 range; NaN gives 0.
 inline int32_t saturatingTruncate(double value) {
   if (std::isnan(value)) return 0;
@@ -27,11 +39,19 @@ inline int32_t saturatingNarrow(int64_t value) {
 }
 
 // The 16.16 input position of a layer-unit coordinate: truncated toward zero, then moved by
-// a whole number of 16.16 units. The sum is formed in double: both terms are integers and the
-// offset is below 2^53, so wherever the true sum fits in int32 it is exact and equals the
-// int32 sum; beyond that it saturates once, at the end.
+// a whole number of 16.16 units, saturating once, at the end. Formed in double, the sum of the
+// two integers is exact wherever the true sum fits in int32 (the offset is below 2^53), and
+// rounding cannot carry a sum outside the range back in. So the same result comes from the
+// exact sum in int64 whenever both terms are small enough for it, which is the short path
+// taken for every ordinary position; the rest (huge values, infinities, NaN) go through double.
 inline int32_t fixedSamplePosition(double layerPosition, double layerToFixed, int64_t fixedOffset) {
-  return saturatingTruncate(std::trunc(layerPosition * layerToFixed) + static_cast<double>(fixedOffset));
+  constexpr double kTwo62 = 4611686018427387904.0;
+  constexpr int64_t kTwo53 = int64_t{1} << 53;
+  const double scaled = layerPosition * layerToFixed;
+  if (std::fabs(scaled) < kTwo62 && fixedOffset <= kTwo53 && fixedOffset >= -kTwo53) {
+    return saturatingNarrow(static_cast<int64_t>(scaled) + fixedOffset);
+  }
+  return saturatingTruncate(truncateTowardZero(scaled) + static_cast<double>(fixedOffset));
 }
 
 }  // namespace tesselon

@@ -18,7 +18,7 @@ struct AxisCell {
 // Floor division as truncation plus a correction of one when the remainder is negative.
 inline AxisCell cellAlongAxis(double position, double tileSize, double halfTile) {
   // Adding 0.0 turns a truncated -0.0 into 0.0, as a round trip through an integer would.
-  double index = std::trunc(position / tileSize) + 0.0;
+  double index = truncateTowardZero(position / tileSize) + 0.0;
   double remainder = position - index * tileSize;
   if (remainder < 0) {
     remainder = remainder + tileSize;
