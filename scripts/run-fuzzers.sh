@@ -12,7 +12,7 @@ seconds=${1:-25}
 build=$(realpath "${FUZZ_BUILD_DIR:-$root/build/fuzz}")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tesselon-fuzz.XXXXXX")
 # Known leaks of system libraries (see the file); a leak anywhere else fails the run.
-export LSAN_OPTIONS="suppressions=$root/scripts/leak-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$root/fuzz/leak_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 targets=(tile_render_fuzzer main_entry_fuzzer parsers_fuzzer render_job_fuzzer image_reader_fuzzer)
 
 printf '%-22s %12s %8s %10s\n' target executions seconds exec/s
