@@ -1,13 +1,8 @@
-// Which edge of its cell a pixel lies nearest to: the cell is cut along its diagonals.
-#include "engine/tile_kernels.h"
+// Which edge of its cell a pixel lies nearest to (the rule itself is inline, for the kernels).
+#include "engine/cut_tile_rules.h"
 
 namespace tesselon {
 
-NeighbourSide neighbourSideOf(bool overlap, double lx, double ly) {
-  if (!overlap) return NeighbourSide::None;
-  if (!(ly * ly + lx * lx > 0)) return NeighbourSide::None;  // the tile's centre (or a NaN)
-  if (ly + lx > 0) return ly > lx ? NeighbourSide::Bottom : NeighbourSide::Right;
-  return ly > lx ? NeighbourSide::Left : NeighbourSide::Top;
-}
+NeighbourSide neighbourSideOf(bool overlap, double lx, double ly) { return cut_rules::nearestSide(overlap, lx, ly); }
 
 }  // namespace tesselon
