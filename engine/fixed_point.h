@@ -26,6 +26,13 @@ inline double truncateTowardZero(double value) {
   return value;
 }
 
+// std::trunc(value) + 0.0, that is truncation with a zero result always +0.0 (the value that a
+// round trip through an integer gives): the int64 round trip without the sign restored.
+inline double truncateToUnsignedZero(double value) {
+  if (std::fabs(value) < 4503599627370496.0) return static_cast<double>(static_cast<int64_t>(value));
+  return value + 0.0;
+}
+
 // Truncation toward zero, saturated to the int32 range; NaN gives 0.
 inline int32_t saturatingTruncate(double value) {
   if (std::isnan(value)) return 0;

@@ -17,8 +17,9 @@ struct AxisCell {
 
 // Floor division as truncation plus a correction of one when the remainder is negative.
 inline AxisCell cellAlongAxis(double position, double tileSize, double halfTile) {
-  // Adding 0.0 turns a truncated -0.0 into 0.0, as a round trip through an integer would.
-  double index = truncateTowardZero(position / tileSize) + 0.0;
+  // A zero index is +0.0 (never the -0.0 that truncating -0.5 gives), as a round trip through
+  // an integer would make it.
+  double index = truncateToUnsignedZero(position / tileSize);
   double remainder = position - index * tileSize;
   if (remainder < 0) {
     remainder = remainder + tileSize;

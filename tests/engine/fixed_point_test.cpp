@@ -14,8 +14,11 @@
 namespace tesselon {
 namespace {
 
+// Both truncations: the one that keeps the sign of a zero, and the one that makes it +0.0.
 void expectSameBitsAsTrunc(double value) {
   EXPECT_EQ(std::bit_cast<uint64_t>(truncateTowardZero(value)), std::bit_cast<uint64_t>(std::trunc(value)))
+      << "value " << value << " (bits 0x" << std::hex << std::bit_cast<uint64_t>(value) << ")";
+  EXPECT_EQ(std::bit_cast<uint64_t>(truncateToUnsignedZero(value)), std::bit_cast<uint64_t>(std::trunc(value) + 0.0))
       << "value " << value << " (bits 0x" << std::hex << std::bit_cast<uint64_t>(value) << ")";
 }
 
@@ -36,6 +39,7 @@ TEST(TruncationTest, EdgeValuesHaveTheBitsOfStdTrunc) {
 TEST(TruncationTest, NaNsStayNaNs) {
   for (const double nan : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()}) {
     EXPECT_TRUE(std::isnan(truncateTowardZero(nan)));
+    EXPECT_TRUE(std::isnan(truncateToUnsignedZero(nan)));
   }
 }
 
