@@ -28,8 +28,7 @@ PF_RenderRequest requestFrom(const RenderSettings& settings, const World* input)
   if (settings.request) {
     req.rect = settings.request->toLRect();
   } else if (input != nullptr) {
-    const PF_EffectWorld& r = *input->record();
-    req.rect = PF_LRect{r.origin_x, r.origin_y, r.origin_x + r.width, r.origin_y + r.height};
+    req.rect = input->layerBounds().toLRect();
   }
   req.field = settings.field;
   req.channel_mask = settings.channelMask;

@@ -12,10 +12,7 @@ namespace {
 ArgValue addressArg(const void* p) { return p == nullptr ? ArgValue{NullArg{}} : ArgValue{p}; }
 
 // The rectangle that the input layer covers in layer coordinates.
-Rect layerBounds(const World& input) {
-  const PF_EffectWorld& r = *input.record();
-  return Rect{r.origin_x, r.origin_y, r.origin_x + r.width, r.origin_y + r.height};
-}
+Rect layerBounds(const World& input) { return input.layerBounds(); }
 
 // The world handed out for a request: the whole input when the request covers it, otherwise
 // a record that views the covered part of the input's pixels.

@@ -1,5 +1,6 @@
 #include "headless_host/world.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <stdexcept>
@@ -11,6 +12,10 @@ World::World(PixelDepth depth, int32_t width, int32_t height, WorldOptions optio
     throw std::invalid_argument("World: negative size or padding");
   }
   const size_t pixelBytes = bytesPerPixel(depth);
+  // Every row must start aligned for its channels (2-byte or 4-byte values), as a host's do.
+  if (size_t(options.rowPadding) % (pixelBytes / 4) != 0) {
+    throw std::invalid_argument("World: row padding misaligns the rows' channels");
+  }
   const size_t rowBytes = size_t(width) * pixelBytes + size_t(options.rowPadding);
   if (rowBytes > size_t(INT32_MAX)) throw std::invalid_argument("World: row too long");
   // At least one byte, so that even an empty world has a data pointer.
@@ -102,6 +107,14 @@ bool World::samePixels(const World& other) const {
     if (std::memcmp(row(y), other.row(y), used) != 0) return false;
   }
   return true;
+}
+
+Rect World::layerBounds() const {
+  auto end = [](int32_t origin, int32_t size) {
+    return int32_t(std::min<int64_t>(int64_t{origin} + size, INT32_MAX));
+  };
+  return Rect{record_.origin_x, record_.origin_y, end(record_.origin_x, record_.width),
+              end(record_.origin_y, record_.height)};
 }
 
 }  // namespace tesselon::headless

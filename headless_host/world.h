@@ -61,6 +61,10 @@ class World {
   // True when both worlds have the same depth and size and equal pixels (padding ignored).
   bool samePixels(const World& other) const;
 
+  // The rectangle the world covers in layer coordinates: its bounds moved to its origin,
+  // held at the int32 limits where origin + size would pass them.
+  Rect layerBounds() const;
+
  private:
   PixelDepth depth_;
   std::vector<std::byte> storage_;

@@ -2,7 +2,9 @@
 // a checkout id, the output world, and their faults.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <stdexcept>
 
 #include "headless_host/host_callbacks.h"
 #include "headless_host/host_context.h"
@@ -70,6 +72,31 @@ INSTANTIATE_TEST_SUITE_P(Requests, CheckoutRectangles,
                                            RectCase{{0, 10, 20, 20}, {0, 10, 20, 20}},
                                            RectCase{{30, 30, 50, 50}, {30, 30, 35, 37}},
                                            RectCase{{35, 7, 50, 37}, {}}, RectCase{{10, 10, 10, 20}, {}}));
+
+// A layer placed near the int32 limit: its right and bottom edges are held at the limit
+// instead of wrapping to negative numbers.
+TEST_F(SmartRenderCallbacks, LayerAtTheInt32LimitKeepsItsRectangle) {
+  input.setOrigin(INT32_MAX - 10, INT32_MAX - 3);
+  PF_CheckoutResult result{};
+  ASSERT_EQ(checkout(4, Rect{INT32_MAX - 20, INT32_MAX - 20, INT32_MAX, INT32_MAX}, &result), PF_Err_NONE);
+  EXPECT_EQ(Rect::from(result.max_result_rect), (Rect{INT32_MAX - 10, INT32_MAX - 3, INT32_MAX, INT32_MAX}));
+  EXPECT_EQ(Rect::from(result.result_rect), (Rect{INT32_MAX - 10, INT32_MAX - 3, INT32_MAX, INT32_MAX}));
+}
+
+// Rows of 16-bit and float worlds start aligned for their channels; padding that would
+// misalign them is refused when the world is made.
+TEST(WorldRows, PaddingThatMisalignsChannelsIsRefused) {
+  auto padded = [](int32_t bytes) {
+    WorldOptions options;
+    options.rowPadding = bytes;
+    return options;
+  };
+  EXPECT_NO_THROW(World(PixelDepth::Eight, 3, 2, padded(3)));
+  EXPECT_NO_THROW(World(PixelDepth::Sixteen, 3, 2, padded(6)));
+  EXPECT_NO_THROW(World(PixelDepth::Float, 3, 2, padded(12)));
+  EXPECT_THROW(World(PixelDepth::Sixteen, 3, 2, padded(3)), std::invalid_argument);
+  EXPECT_THROW(World(PixelDepth::Float, 3, 2, padded(6)), std::invalid_argument);
+}
 
 TEST_F(SmartRenderCallbacks, CheckoutLayerLogsTheWholeRequest) {
   PF_RenderRequest req = requestFor(Rect{1, 2, 3, 4}, PF_Field_UPPER);
