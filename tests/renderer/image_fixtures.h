@@ -31,7 +31,7 @@ class ScratchFolder {
 std::vector<uint8_t> readBytes(const std::filesystem::path& path);
 void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
-// Writes interleaved channel values with OpenImageIO as they are, with the spec's
+// Writes interleaved channel values with OpenImageIO as they are, with the ImageSpec's
 // attributes (channel count, type, windows, alpha association) taken as given.
 void writeRaw(const std::filesystem::path& path, const OIIO::ImageSpec& spec, const void* data, OIIO::TypeDesc dataType);
 
