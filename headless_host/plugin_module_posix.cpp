@@ -39,23 +39,6 @@ PluginModule::PluginModule(const std::filesystem::path& path, const char* entryN
   entry_ = reinterpret_cast<PF_EntryPointFunc>(symbol);
 }
 
-PluginModule::~PluginModule() { unload(); }
-
-PluginModule::PluginModule(PluginModule&& other) noexcept
-    : path_(std::move(other.path_)),
-      handle_(std::exchange(other.handle_, nullptr)),
-      entry_(std::exchange(other.entry_, nullptr)) {}
-
-PluginModule& PluginModule::operator=(PluginModule&& other) noexcept {
-  if (this != &other) {
-    unload();
-    path_ = std::move(other.path_);
-    handle_ = std::exchange(other.handle_, nullptr);
-    entry_ = std::exchange(other.entry_, nullptr);
-  }
-  return *this;
-}
-
 void PluginModule::unload() noexcept {
   if (handle_ != nullptr) dlclose(handle_);
   handle_ = nullptr;
