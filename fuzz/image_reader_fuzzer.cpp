@@ -26,29 +26,6 @@ const std::filesystem::path& scratchDirectory() {
   return dir;
 }
 
-// OpenEXR (3.1) allocates each header attribute at its declared size before reading it, so
-// a few corrupt bytes can ask for up to 2 GB, past the fuzzer's memory limit. That is the
-// library's behaviour, not ours; such files are left out here, and everything else about
-// EXR files is still explored.
-bool exrAttributeOutgrowsFile(const std::string& contents) {
-  constexpr uint8_t kMagic[4] = {0x76, 0x2f, 0x31, 0x01};
-  if (contents.size() < 8 || std::memcmp(contents.data(), kMagic, 4) != 0) return false;
-  size_t at = 8;
-  while (at < contents.size() && contents[at] != '\0') {
-    for (int text = 0; text < 2; ++text) {  // the attribute's name, then its type
-      at = contents.find('\0', at);
-      if (at == std::string::npos) return false;
-      ++at;
-    }
-    if (contents.size() - at < 4) return false;
-    uint32_t declared;
-    std::memcpy(&declared, contents.data() + at, 4);
-    at += 4;
-    if (declared > contents.size() - at) return true;
-    at += declared;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -57,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   FuzzedDataProvider data(bytes, size);
   const char* extension = kExtensions[data.ConsumeIntegralInRange<size_t>(0, kExtensions.size() - 1)];
   const std::string contents = data.ConsumeRemainingBytesAsString();
-  if (exrAttributeOutgrowsFile(contents)) return 0;
   const std::filesystem::path file = scratchDirectory() / (std::string("input") + extension);
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(contents.data(), std::streamsize(contents.size()));
 

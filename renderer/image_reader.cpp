@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "renderer/channel_mapping.h"
+#include "renderer/exr_structure.h"
 #include "renderer/jpeg_structure.h"
 #include "renderer/oiio_messages.h"
 
@@ -205,6 +206,10 @@ Status checkSpec(const OIIO::ImageSpec& spec, const std::filesystem::path& path,
 
 Expected<Image> readOrThrow(const std::filesystem::path& path, const ImageReadOptions& options) {
   if (Status readable = checkReadableFile(path); !readable) return Failure{readable.error()};
+  // Checked before the decoder sees the file, which would allocate what the header declares.
+  if (exrAttributeOutgrowsFile(path)) {
+    return fileFailure(path, "corrupt OpenEXR header: an attribute is larger than the file");
+  }
 
   // Straight alpha is asked for so that PNG and TIFF pixels arrive as stored; files
   // whose alpha is premultiplied then lack the attribute and are divided out above.

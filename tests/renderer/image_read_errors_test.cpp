@@ -2,9 +2,11 @@
 // no image, and a huge header is refused before its pixels are allocated.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "renderer/exr_structure.h"
 #include "renderer/image_reader.h"
 #include "renderer/image_writer.h"
 #include "tests/renderer/image_fixtures.h"
@@ -30,6 +32,13 @@ TEST(ReadImage, BadFilesGiveTheirPathAndAReason) {
   const float onePixel[4] = {1, 1, 1, 1};
   testing::writeRaw(folder / "huge.exr", huge, onePixel, OIIO::TypeDesc::FLOAT);
   std::filesystem::create_directory(folder / "folder.png");
+  // An OpenEXR header whose first attribute declares 2 GB in a file of 40 bytes: the decoder
+  // would allocate that much before it noticed.
+  std::vector<uint8_t> outgrown = {0x76, 0x2f, 0x31, 0x01, 2, 0, 0, 0};
+  for (const char* text : {"channels", "chlist"}) outgrown.insert(outgrown.end(), text, text + std::strlen(text) + 1);
+  for (uint8_t b : {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}) outgrown.push_back(b);
+  testing::writeBytes(folder / "outgrown.exr", outgrown);
+  testing::writeBytes(folder / "outgrown.png", outgrown);  // the name does not hide it
 
   struct Case {
     const char* file;
@@ -44,6 +53,8 @@ TEST(ReadImage, BadFilesGiveTheirPathAndAReason) {
       {"cut.png", "corrupt or truncated", kDefaultMaxPixels},
       {"cut.tif", "", kDefaultMaxPixels},
       {"huge.exr", "the image is 100000 x 100000 pixels, more than the limit", kDefaultMaxPixels},
+      {"outgrown.exr", "corrupt OpenEXR header: an attribute is larger than the file", kDefaultMaxPixels},
+      {"outgrown.png", "corrupt OpenEXR header", kDefaultMaxPixels},
       {"whole.png", "the image is 16 x 16", 255},
   };
   for (const Case& c : cases) {
@@ -55,6 +66,20 @@ TEST(ReadImage, BadFilesGiveTheirPathAndAReason) {
     EXPECT_EQ(image.error().find('\n'), std::string::npos) << image.error();
   }
   EXPECT_TRUE(readImage(folder / "whole.png", ImageReadOptions{256}));  // exactly at the limit
+}
+
+// The header walk passes the whole files that OpenImageIO writes, from disk and from memory.
+TEST(ReadImage, WholeOpenExrFilesPassTheHeaderCheck) {
+  ScratchFolder folder;
+  for (ImageDepth depth : {ImageDepth::Bits16, ImageDepth::Float}) {
+    const auto file = folder / (std::string("whole") + (depth == ImageDepth::Float ? "32" : "16") + ".exr");
+    ASSERT_TRUE(writeImage(testing::variedImage(depth, 8, 8), file));
+    EXPECT_FALSE(exrAttributeOutgrowsFile(file));
+    const auto bytes = testing::readBytes(file);
+    const std::string contents(bytes.begin(), bytes.end());
+    EXPECT_FALSE(exrAttributeOutgrowsFile(std::string_view(contents)));
+    EXPECT_TRUE(readImage(file));
+  }
 }
 
 }  // namespace
