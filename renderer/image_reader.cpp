@@ -44,11 +44,11 @@ struct ChannelLayout {
   bool alphaSeparate = false;  // alpha lies beyond the block and is read on its own
 };
 
-ChannelLayout layoutOf(const OIIO::ImageSpec& spec) {
+ChannelLayout layoutOf(const OIIO::ImageSpec& header) {
   ChannelLayout layout;
-  const int count = spec.nchannels;
+  const int count = header.nchannels;
   if (count >= 2) {
-    layout.alpha = spec.alpha_channel >= 0 && spec.alpha_channel < count ? spec.alpha_channel : -1;
+    layout.alpha = header.alpha_channel >= 0 && header.alpha_channel < count ? header.alpha_channel : -1;
     if (layout.alpha < 0 && count == 2) layout.alpha = 1;  // grey and alpha
   }
   int found = 0;
@@ -123,19 +123,19 @@ struct Windows {
   int64_t offsetX, offsetY;  // where the data window's first pixel lands in it
 };
 
-Windows windowsOf(const OIIO::ImageSpec& spec) {
-  if (spec.full_width > 0 && spec.full_height > 0) {
-    return {spec.full_width, spec.full_height, int64_t(spec.x) - spec.full_x, int64_t(spec.y) - spec.full_y};
+Windows windowsOf(const OIIO::ImageSpec& header) {
+  if (header.full_width > 0 && header.full_height > 0) {
+    return {header.full_width, header.full_height, int64_t(header.x) - header.full_x, int64_t(header.y) - header.full_y};
   }
-  return {spec.width, spec.height, 0, 0};
+  return {header.width, header.height, 0, 0};
 }
 
 template <class P>
 Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path& path) {
   using T = typename FileChannel<P>::Type;
-  const OIIO::ImageSpec& spec = input.spec();
-  const ChannelLayout layout = layoutOf(spec);
-  const std::size_t dataPixels = std::size_t(spec.width) * std::size_t(spec.height);
+  const OIIO::ImageSpec& header = input.spec();
+  const ChannelLayout layout = layoutOf(header);
+  const std::size_t dataPixels = std::size_t(header.width) * std::size_t(header.height);
 
   std::vector<T> block(dataPixels * std::size_t(layout.blockEnd));
   if (!input.read_image(0, 0, 0, layout.blockEnd, FileChannel<P>::kOiioType, block.data())) {
@@ -153,18 +153,18 @@ Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path&
     return fileFailure(path, "corrupt or truncated image (the JPEG data stops before its end)");
   }
 
-  const bool premultiplied = layout.alpha >= 0 && spec.get_int_attribute("oiio:UnassociatedAlpha", 0) == 0;
-  const Windows windows = windowsOf(spec);
+  const bool premultiplied = layout.alpha >= 0 && header.get_int_attribute("oiio:UnassociatedAlpha", 0) == 0;
+  const Windows windows = windowsOf(header);
   Image image(windows.width, windows.height, depthOf<P>());
   const std::size_t stride = std::size_t(layout.blockEnd);
-  for (int32_t j = 0; j < spec.height; ++j) {
+  for (int32_t j = 0; j < header.height; ++j) {
     const int64_t y = windows.offsetY + j;
     if (y < 0 || y >= windows.height) continue;
     std::span<P> row = image.row<P>(int32_t(y));
-    for (int32_t i = 0; i < spec.width; ++i) {
+    for (int32_t i = 0; i < header.width; ++i) {
       const int64_t x = windows.offsetX + i;
       if (x < 0 || x >= windows.width) continue;
-      const std::size_t index = std::size_t(j) * std::size_t(spec.width) + std::size_t(i);
+      const std::size_t index = std::size_t(j) * std::size_t(header.width) + std::size_t(i);
       const T* channels = block.data() + index * stride;
       T a = opaqueValue<T>();
       if (layout.alphaSeparate) {
@@ -184,19 +184,19 @@ Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path&
   return image;
 }
 
-Status checkSpec(const OIIO::ImageSpec& spec, const std::filesystem::path& path, uint64_t maxPixels) {
-  if (spec.deep) return fileFailure(path, "deep images are not supported");
-  if (spec.depth > 1) return fileFailure(path, "volume images are not supported");
-  if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0) {
+Status checkHeader(const OIIO::ImageSpec& header, const std::filesystem::path& path, uint64_t maxPixels) {
+  if (header.deep) return fileFailure(path, "deep images are not supported");
+  if (header.depth > 1) return fileFailure(path, "volume images are not supported");
+  if (header.width <= 0 || header.height <= 0 || header.nchannels <= 0) {
     return fileFailure(path, "the image has no pixels");
   }
-  const Windows windows = windowsOf(spec);
-  const uint64_t dataPixels = uint64_t(spec.width) * uint64_t(spec.height);
+  const Windows windows = windowsOf(header);
+  const uint64_t dataPixels = uint64_t(header.width) * uint64_t(header.height);
   const uint64_t shownPixels = uint64_t(windows.width) * uint64_t(windows.height);
   if (dataPixels > maxPixels || shownPixels > maxPixels) {
     const bool dataLarger = dataPixels > shownPixels;
-    const int32_t w = dataLarger ? spec.width : windows.width;
-    const int32_t h = dataLarger ? spec.height : windows.height;
+    const int32_t w = dataLarger ? header.width : windows.width;
+    const int32_t h = dataLarger ? header.height : windows.height;
     return fileFailure(path, "the image is " + std::to_string(w) + " x " + std::to_string(h) +
                                  " pixels, more than the limit of " + std::to_string(maxPixels) +
                                  " pixels");
@@ -219,10 +219,11 @@ Expected<Image> readOrThrow(const std::filesystem::path& path, const ImageReadOp
   if (!input) {
     return fileFailure(path, "not an image file that can be read, or corrupt (" + takeGlobalOiioError() + ")");
   }
-  if (Status fits = checkSpec(input->spec(), path, options.maxPixels); !fits) return Failure{fits.error()};
+  const OIIO::ImageSpec& header = input->spec();
+  if (Status fits = checkHeader(header, path, options.maxPixels); !fits) return Failure{fits.error()};
 
   Expected<Image> image = [&]() -> Expected<Image> {
-    switch (depthOfFileType(input->spec().format)) {
+    switch (depthOfFileType(header.format)) {
       case ImageDepth::Bits8: return readPixels<Pixel8>(*input, path);
       case ImageDepth::Bits16: return readPixels<Pixel16>(*input, path);
       case ImageDepth::Float: break;

@@ -84,12 +84,12 @@ std::vector<T> fileBuffer(const Image& image, int channels, bool premultiply) {
 }
 
 // Opens, writes and closes; the file is closed when this returns, whatever happened.
-Status writeThrough(OIIO::ImageOutput& output, const std::filesystem::path& file, const OIIO::ImageSpec& spec,
+Status writeThrough(OIIO::ImageOutput& output, const std::filesystem::path& file, const OIIO::ImageSpec& header,
                     const Image& image, bool premultiply, const std::filesystem::path& target) {
-  if (!output.open(file.string(), spec)) {
+  if (!output.open(file.string(), header)) {
     return fileFailure(target, "cannot write the image (" + oneLine(output.geterror()) + ")");
   }
-  const int channels = spec.nchannels;
+  const int channels = header.nchannels;
   bool written = false;
   switch (output.spec().format.basetype) {
     case OIIO::TypeDesc::UINT8:
@@ -137,12 +137,12 @@ Status writeOrThrow(const Image& image, const std::filesystem::path& path) {
 
   const bool withAlpha = output->supports("alpha");
   const bool premultiply = format == "openexr";
-  OIIO::ImageSpec spec(image.width(), image.height(), withAlpha ? 4 : 3, requestedType(format, image.depth()));
-  if (withAlpha && !premultiply) spec.attribute("oiio:UnassociatedAlpha", 1);
+  OIIO::ImageSpec header(image.width(), image.height(), withAlpha ? 4 : 3, requestedType(format, image.depth()));
+  if (withAlpha && !premultiply) header.attribute("oiio:UnassociatedAlpha", 1);
 
   Expected<SiblingTempFile> temp = SiblingTempFile::create(path);
   if (!temp) return Failure{temp.error()};
-  if (Status written = writeThrough(*output, temp.value().path(), spec, image, premultiply, path); !written) {
+  if (Status written = writeThrough(*output, temp.value().path(), header, image, premultiply, path); !written) {
     return written;
   }
   return temp.value().commit();

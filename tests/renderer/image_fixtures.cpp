@@ -39,10 +39,10 @@ void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-void writeRaw(const std::filesystem::path& path, const OIIO::ImageSpec& spec, const void* data, OIIO::TypeDesc dataType) {
+void writeRaw(const std::filesystem::path& path, const OIIO::ImageSpec& header, const void* data, OIIO::TypeDesc dataType) {
   auto output = OIIO::ImageOutput::create(path.string());
   ASSERT_TRUE(output) << OIIO::geterror();
-  ASSERT_TRUE(output->open(path.string(), spec)) << output->geterror();
+  ASSERT_TRUE(output->open(path.string(), header)) << output->geterror();
   ASSERT_TRUE(output->write_image(dataType, data)) << output->geterror();
   ASSERT_TRUE(output->close()) << output->geterror();
   (void)output->geterror();

@@ -33,7 +33,7 @@ void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
 
 // Writes interleaved channel values with OpenImageIO as they are, with the ImageSpec's
 // attributes (channel count, type, windows, alpha association) taken as given.
-void writeRaw(const std::filesystem::path& path, const OIIO::ImageSpec& spec, const void* data, OIIO::TypeDesc dataType);
+void writeRaw(const std::filesystem::path& path, const OIIO::ImageSpec& header, const void* data, OIIO::TypeDesc dataType);
 
 // A PNG with a valid header for width × height RGBA pixels and no pixel data.
 std::vector<uint8_t> pngHeaderOnly(uint32_t width, uint32_t height);
