@@ -23,6 +23,11 @@ struct NullArg {
 // (passed by pointer), a text (suite names, formats) or a pointer (worlds, records) as its address.
 using ArgValue = std::variant<NullArg, int64_t, Rect, std::string, const void*>;
 
+// A pointer argument as the log keeps it: its address, or NullArg for null.
+inline ArgValue addressArg(const void* p) { return p != nullptr ? ArgValue{p} : ArgValue{NullArg{}}; }
+// A rectangle passed by pointer: its value, or NullArg for null.
+inline ArgValue rectArg(const PF_LRect* r) { return r != nullptr ? ArgValue{Rect::from(*r)} : ArgValue{NullArg{}}; }
+
 struct CallArg {
   std::string name;
   ArgValue value;

@@ -12,9 +12,6 @@
 namespace tesselon::headless {
 namespace {
 
-ArgValue addressArg(const void* p) { return p != nullptr ? ArgValue{p} : ArgValue{NullArg{}}; }
-ArgValue rectArg(const PF_Rect* r) { return r != nullptr ? ArgValue{Rect::from(*r)} : ArgValue{NullArg{}}; }
-
 Rect worldBounds(const PF_EffectWorld& world) { return Rect{0, 0, world.width, world.height}; }
 
 std::byte* pixelAddress(const PF_EffectWorld& world, int64_t x, int64_t y, size_t pixelBytes) {

@@ -10,8 +10,6 @@
 namespace tesselon::headless::callbacks {
 namespace {
 
-ArgValue addressArg(const void* p) { return p == nullptr ? ArgValue{NullArg{}} : ArgValue{p}; }
-
 // The input layer as a parameter record: the world record in the layer member of the union.
 void fillLayerParam(const RenderSession& session, PF_ParamDef* param) {
   PF_ParamDef layer{};

@@ -169,7 +169,6 @@ PF_Err runIteration(HostContext* host, PF_EffectWorld* src, const PF_Rect* area,
   return failed < job.bands ? job.bandError[size_t(failed)] : PF_Err_NONE;
 }
 
-ArgValue addressArg(const void* p) { return p != nullptr ? ArgValue{p} : ArgValue{NullArg{}}; }
 
 template <class Pixel>
 PF_Err iterateCallback(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
@@ -191,7 +190,7 @@ PF_Err iterateCallback(PF_InData* in_data, A_long progress_base, A_long progress
            {"progress_base", int64_t{progress_base}},
            {"progress_final", int64_t{progress_final}},
            {"src", addressArg(src)},
-           {"area", area != nullptr ? ArgValue{Rect::from(*area)} : ArgValue{NullArg{}}},
+           {"area", rectArg(area)},
            {"refcon", addressArg(refcon)},
            {"pix_fn", addressArg(reinterpret_cast<const void*>(pix_fn))},
            {"dst", addressArg(dst)}},

@@ -9,16 +9,11 @@
 namespace tesselon::headless::callbacks {
 namespace {
 
-ArgValue addressArg(const void* p) { return p == nullptr ? ArgValue{NullArg{}} : ArgValue{p}; }
-
-// The rectangle that the input layer covers in layer coordinates.
-Rect layerBounds(const World& input) { return input.layerBounds(); }
-
 // The world handed out for a request: the whole input when the request covers it, otherwise
 // a record that views the covered part of the input's pixels.
 PF_EffectWorld* layerPixelsFor(RenderSession& session, A_long checkoutId, const Rect& request) {
   World& input = *session.input;
-  const Rect bounds = layerBounds(input);
+  const Rect bounds = input.layerBounds();
   const Rect part = intersect(request, bounds);
   if (part == bounds) return input.record();
   PF_EffectWorld view = *input.record();
@@ -65,7 +60,7 @@ PF_Err checkoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long checkout
       }
     }
     if (err == PF_Err_NONE) {
-      const Rect bounds = layerBounds(*host->session.input);
+      const Rect bounds = host->session.input->layerBounds();
       PF_CheckoutResult result{};
       result.max_result_rect = bounds.toLRect();
       result.result_rect = intersect(Rect::from(req->rect), bounds).toLRect();

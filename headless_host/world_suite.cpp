@@ -8,8 +8,6 @@
 namespace tesselon::headless::callbacks {
 namespace {
 
-ArgValue addressArg(const void* p) { return p != nullptr ? ArgValue{p} : ArgValue{NullArg{}}; }
-
 PF_Err answerPixelFormat(HostContext* host, const PF_EffectWorld* world, PF_PixelFormat* pixel_format) {
   if (host != nullptr) {
     const FaultInjection::PixelFormatAnswer forced = host->faults.pixelFormatAnswer();
