@@ -34,8 +34,8 @@ test-asan:
 
 # The threaded tests under ThreadSanitizer (concurrent renders, the emulation's split pixel
 # iteration, the plug-in's threaded renders): only what they need is built.
-TSAN_TARGETS = Tesselon tesselon_concurrency_tests tesselon_emulation_pixel_tests tesselon_plugin_tests
-TSAN_TESTS = ^concurrency\.|^emulation\.Iteration\.|^plugin\..*threaded
+TSAN_TARGETS = Tesselon tesselon_concurrency_tests tesselon_headless_host_pixel_tests tesselon_plugin_tests
+TSAN_TESTS = ^concurrency\.|^headless_host\.Iteration\.|^plugin\..*threaded
 test-tsan:
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TARGETS)
@@ -53,7 +53,7 @@ test-fuzz:
 demo: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target tesselon-render tesselon-contact-sheet
-	bash renderer/demo.sh build/release
+	bash scripts/demo.sh build/release
 
 # The benchmarks beside OpenCV (a few minutes), ending with the ratio table; the raw runs go
 # to build/release/bench/results.json.

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/tile_geometry.h"
-#include "headless_host/pixel_format.h"
-#include "headless_host/world.h"
+#include "headless_host/driver/pixel_format.h"
+#include "headless_host/driver/world.h"
 
 namespace tesselon::bench {
 

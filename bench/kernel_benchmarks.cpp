@@ -8,8 +8,8 @@
 #include "bench/bench_names.h"
 #include "bench/bench_options.h"
 #include "engine/tile_kernels.h"
-#include "headless_host/host_callbacks.h"
-#include "host/engine_bridge.h"
+#include "headless_host/callbacks/host_callbacks.h"
+#include "plugin/engine_bridge.h"
 
 namespace tesselon::bench {
 namespace {

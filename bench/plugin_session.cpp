@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "host/param_indices.h"
+#include "plugin/param_indices.h"
 
 namespace tesselon::bench {
 

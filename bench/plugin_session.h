@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "bench/bench_frames.h"
-#include "headless_host/headless_host.h"
-#include "headless_host/plugin_module.h"
-#include "headless_host/render_settings.h"
+#include "headless_host/driver/headless_host.h"
+#include "headless_host/driver/plugin_module.h"
+#include "headless_host/driver/render_settings.h"
 
 namespace tesselon::bench {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "headless_host/headless_host.h"
-#include "host/main_entry.h"
+#include "headless_host/driver/headless_host.h"
+#include "plugin/main_entry.h"
 
 namespace {
 

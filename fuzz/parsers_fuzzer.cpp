@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "renderer/frame_range.h"
-#include "renderer/keyframes.h"
-#include "renderer/number_parser.h"
-#include "renderer/ratio_parser.h"
-#include "renderer/sequence_pattern.h"
+#include "renderer/command/frame_range.h"
+#include "renderer/command/keyframes.h"
+#include "renderer/command/number_parser.h"
+#include "renderer/command/ratio_parser.h"
+#include "renderer/command/sequence_pattern.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   using namespace tesselon;

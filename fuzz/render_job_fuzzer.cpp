@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "renderer/render_job.h"
-#include "renderer/render_scale.h"
+#include "renderer/command/render_job.h"
+#include "renderer/command/render_scale.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <io.h>
 #endif
 
-#include "headless_host/ansi_functions.h"
-#include "headless_host/headless_host.h"
-#include "headless_host/plugin_module.h"
-#include "host/param_indices.h"
+#include "headless_host/callbacks/ansi_functions.h"
+#include "headless_host/driver/headless_host.h"
+#include "headless_host/driver/plugin_module.h"
+#include "plugin/param_indices.h"
 #include "plugin_digest/fnv1a.h"
 #include "plugin_digest/parameter_sets.h"
 #include "plugin_digest/pipl_reader.h"

@@ -2,7 +2,7 @@
 // The digest of an image's pixels, row by row, the bytes past each row's pixels left out.
 #include <cstdint>
 
-#include "headless_host/world.h"
+#include "headless_host/driver/world.h"
 
 namespace tesselon::digest {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "host/plugin_identity.h"
+#include "plugin/plugin_identity.h"
 
 namespace tesselon::pipl {
 

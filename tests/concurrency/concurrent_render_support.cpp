@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "headless_host/plugin_module.h"
-#include "host/param_indices.h"
+#include "headless_host/driver/plugin_module.h"
+#include "plugin/param_indices.h"
 
 namespace tesselon::test {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "headless_host/headless_host.h"
+#include "headless_host/driver/headless_host.h"
 
 namespace tesselon::test {
 

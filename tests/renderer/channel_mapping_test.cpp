@@ -1,4 +1,4 @@
-#include "renderer/channel_mapping.h"
+#include "renderer/image_io/channel_mapping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "renderer/contact_sheet.h"
+#include "tools/contact_sheet/contact_sheet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The renderer's view of what a plug-in declared: option names, ranges and defaults come
 // from the definition records alone, for any plug-in.
-#include "renderer/declared_parameters.h"
+#include "renderer/command/declared_parameters.h"
 
 #include <gtest/gtest.h>
 

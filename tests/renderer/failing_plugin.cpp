@@ -3,7 +3,7 @@
 //   to render: smart pre-render and the render command answer PF_Err_OUT_OF_MEMORY;
 // - TESSELON_STAND_IN_NO_CAPABILITIES: declares no capability flags at global setup;
 // - TESSELON_STAND_IN_REFUSES_PARAMS: answers parameter setup with PF_Err_INTERNAL_STRUCT_DAMAGED.
-#include "host/ae/ae_effect.h"
+#include "host_interface/ae_effect.h"
 
 extern "C" __attribute__((visibility("default"))) PF_Err MainEntry(PF_Cmd cmd, PF_InData*, PF_OutData* out_data,
                                                                    PF_ParamDef**, PF_LayerDef*, void*) {

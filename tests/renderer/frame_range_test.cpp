@@ -1,4 +1,4 @@
-#include "renderer/frame_range.h"
+#include "renderer/command/frame_range.h"
 
 #include <gtest/gtest.h>
 

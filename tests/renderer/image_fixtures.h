@@ -7,7 +7,7 @@
 
 #include <OpenImageIO/imageio.h>
 
-#include "renderer/image.h"
+#include "renderer/image_io/image.h"
 
 namespace tesselon::testing {
 

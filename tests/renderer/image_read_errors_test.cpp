@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "renderer/exr_structure.h"
-#include "renderer/image_reader.h"
-#include "renderer/image_writer.h"
+#include "renderer/image_io/exr_structure.h"
+#include "renderer/image_io/image_reader.h"
+#include "renderer/image_io/image_writer.h"
 #include "tests/renderer/image_fixtures.h"
 
 namespace tesselon {

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "renderer/image_reader.h"
-#include "renderer/image_writer.h"
-#include "renderer/jpeg_structure.h"
+#include "renderer/image_io/image_reader.h"
+#include "renderer/image_io/image_writer.h"
+#include "renderer/image_io/jpeg_structure.h"
 #include "tests/renderer/image_fixtures.h"
 
 namespace tesselon {

@@ -1,11 +1,11 @@
 // Writing is all or nothing: the target is its old self or the whole new image, and no
 // temporary file is left behind either way.
-#include "renderer/image_writer.h"
+#include "renderer/image_io/image_writer.h"
 
 #include <gtest/gtest.h>
 
-#include "renderer/image_reader.h"
-#include "renderer/sibling_temp_file.h"
+#include "renderer/image_io/image_reader.h"
+#include "renderer/image_io/sibling_temp_file.h"
 #include "tests/renderer/image_fixtures.h"
 
 namespace tesselon {

@@ -1,4 +1,4 @@
-#include "renderer/keyframes.h"
+#include "renderer/command/keyframes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "renderer/number_parser.h"
+#include "renderer/command/number_parser.h"
 
 #include <gtest/gtest.h>
 

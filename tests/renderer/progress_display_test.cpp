@@ -1,4 +1,4 @@
-#include "renderer/progress_display.h"
+#include "renderer/command/progress_display.h"
 
 #include <gtest/gtest.h>
 

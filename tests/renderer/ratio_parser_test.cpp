@@ -1,4 +1,4 @@
-#include "renderer/ratio_parser.h"
+#include "renderer/command/ratio_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "renderer/image_writer.h"
+#include "renderer/image_io/image_writer.h"
 #include "tests/renderer/image_fixtures.h"
 #include "tests/renderer/render_command_support.h"
 

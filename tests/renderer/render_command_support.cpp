@@ -4,11 +4,11 @@
 
 #include <stdexcept>
 
-#include "headless_host/headless_host.h"
-#include "headless_host/plugin_module.h"
-#include "host/param_indices.h"
-#include "renderer/image_reader.h"
-#include "renderer/world_image.h"
+#include "headless_host/driver/headless_host.h"
+#include "headless_host/driver/plugin_module.h"
+#include "plugin/param_indices.h"
+#include "renderer/image_io/image_reader.h"
+#include "renderer/command/world_image.h"
 
 namespace tesselon::testing {
 

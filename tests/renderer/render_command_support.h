@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/ae/ae_effect.h"
-#include "renderer/image.h"
+#include "host_interface/ae_effect.h"
+#include "renderer/image_io/image.h"
 #include "tests/renderer/program_runner.h"
 
 namespace tesselon::testing {

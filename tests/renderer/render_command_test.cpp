@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "renderer/image_convert.h"
-#include "renderer/image_writer.h"
-#include "renderer/render_scale.h"
-#include "renderer/test_pattern.h"
+#include "renderer/image_io/image_convert.h"
+#include "renderer/image_io/image_writer.h"
+#include "renderer/command/render_scale.h"
+#include "renderer/image_io/test_pattern.h"
 #include "tests/renderer/image_fixtures.h"
 #include "tests/renderer/render_command_support.h"
 

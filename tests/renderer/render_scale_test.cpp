@@ -1,4 +1,4 @@
-#include "renderer/render_scale.h"
+#include "renderer/command/render_scale.h"
 
 #include <gtest/gtest.h>
 

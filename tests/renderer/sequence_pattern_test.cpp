@@ -1,4 +1,4 @@
-#include "renderer/sequence_pattern.h"
+#include "renderer/command/sequence_pattern.h"
 
 #include <gtest/gtest.h>
 

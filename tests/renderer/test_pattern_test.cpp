@@ -1,11 +1,11 @@
-#include "renderer/test_pattern.h"
+#include "renderer/image_io/test_pattern.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "renderer/image_convert.h"
+#include "renderer/image_io/image_convert.h"
 
 namespace tesselon {
 namespace {

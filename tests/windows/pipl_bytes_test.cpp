@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/plugin_identity.h"
+#include "plugin/plugin_identity.h"
 #include "resources/pipl_bytes.h"
 
 namespace tesselon {

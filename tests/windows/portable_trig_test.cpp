@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "headless_host/portable_trig.h"
+#include "headless_host/callbacks/portable_trig.h"
 
 namespace tesselon::headless {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "headless_host/host_context.h"
-#include "headless_host/suite_tables.h"
+#include "headless_host/driver/host_context.h"
+#include "headless_host/callbacks/suite_tables.h"
 
 namespace tesselon::headless {
 namespace {

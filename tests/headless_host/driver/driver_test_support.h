@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/ae/ae_effect.h"
+#include "host_interface/ae_effect.h"
 
 namespace tesselon::headless::testing {
 

@@ -1,6 +1,6 @@
 // The HeadlessHost commands, driven against a small entry point written here (not the real
 // plug-in): the records each command builds, what it hands back, and the smart-render flow.
-#include "headless_host/headless_host.h"
+#include "headless_host/driver/headless_host.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "headless_host/host_code_marker.h"
-#include "headless_host/suite_tables.h"
+#include "headless_host/driver/host_code_marker.h"
+#include "headless_host/callbacks/suite_tables.h"
 #include "tests/headless_host/driver/driver_test_support.h"
 
 namespace tesselon::headless {

@@ -1,9 +1,9 @@
 // The interaction callbacks: what they log, what they hand out, and how their faults act.
 #include <gtest/gtest.h>
 
-#include "headless_host/host_callbacks.h"
-#include "headless_host/host_context.h"
-#include "headless_host/world.h"
+#include "headless_host/callbacks/host_callbacks.h"
+#include "headless_host/driver/host_context.h"
+#include "headless_host/driver/world.h"
 #include "tests/headless_host/driver/driver_test_support.h"
 
 namespace tesselon::headless {

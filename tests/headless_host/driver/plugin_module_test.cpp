@@ -1,5 +1,5 @@
 // Loading a plug-in library: the three ways it fails, and a library that loads.
-#include "headless_host/plugin_module.h"
+#include "headless_host/driver/plugin_module.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The host's function tables: each implemented slot holds its callback, at the slot the
 // host's layout gives it, and every slot the emulation leaves out answers
 // PF_Err_INVALID_CALLBACK instead of being a null pointer.
-#include "headless_host/suite_tables.h"
+#include "headless_host/callbacks/suite_tables.h"
 
 #include <gtest/gtest.h>
 
-#include "headless_host/host_callbacks.h"
+#include "headless_host/callbacks/host_callbacks.h"
 
 namespace tesselon::headless {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "headless_host/host_callbacks.h"
-#include "headless_host/host_context.h"
-#include "headless_host/world.h"
+#include "headless_host/callbacks/host_callbacks.h"
+#include "headless_host/driver/host_context.h"
+#include "headless_host/driver/world.h"
 
 namespace {
 std::atomic<long> gAllocations{0};

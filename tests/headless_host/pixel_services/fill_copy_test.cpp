@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "headless_host/host_callbacks.h"
-#include "headless_host/host_context.h"
-#include "headless_host/world.h"
+#include "headless_host/callbacks/host_callbacks.h"
+#include "headless_host/driver/host_context.h"
+#include "headless_host/driver/world.h"
 #include "pixel_test_support.h"
 
 namespace tesselon::headless {

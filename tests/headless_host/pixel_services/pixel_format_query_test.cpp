@@ -2,9 +2,9 @@
 // reached through the thread's current host.
 #include <gtest/gtest.h>
 
-#include "headless_host/host_callbacks.h"
-#include "headless_host/host_context.h"
-#include "headless_host/world.h"
+#include "headless_host/callbacks/host_callbacks.h"
+#include "headless_host/driver/host_context.h"
+#include "headless_host/driver/world.h"
 
 namespace tesselon::headless {
 namespace {

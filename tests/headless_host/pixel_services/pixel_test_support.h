@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "headless_host/world.h"
-#include "host/ae/ae_effect.h"
+#include "headless_host/driver/world.h"
+#include "host_interface/ae_effect.h"
 
 namespace tesselon::headless::testing {
 

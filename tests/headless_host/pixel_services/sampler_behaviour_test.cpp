@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "headless_host/samplers.h"
-#include "headless_host/world.h"
+#include "headless_host/callbacks/samplers.h"
+#include "headless_host/driver/world.h"
 #include "pixel_test_support.h"
 
 namespace tesselon::headless {

@@ -2,10 +2,10 @@
 // reference makes them count calls and fail on request.
 #include <gtest/gtest.h>
 
-#include "headless_host/host_callbacks.h"
-#include "headless_host/host_context.h"
-#include "headless_host/samplers.h"
-#include "headless_host/world.h"
+#include "headless_host/callbacks/host_callbacks.h"
+#include "headless_host/driver/host_context.h"
+#include "headless_host/callbacks/samplers.h"
+#include "headless_host/driver/world.h"
 
 namespace tesselon::headless {
 namespace {

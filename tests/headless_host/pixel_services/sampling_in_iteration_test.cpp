@@ -2,10 +2,10 @@
 // per-depth counts and the sampler fault hold whatever the number of threads.
 #include <gtest/gtest.h>
 
-#include "headless_host/host_callbacks.h"
-#include "headless_host/host_context.h"
-#include "headless_host/samplers.h"
-#include "headless_host/world.h"
+#include "headless_host/callbacks/host_callbacks.h"
+#include "headless_host/driver/host_context.h"
+#include "headless_host/callbacks/samplers.h"
+#include "headless_host/driver/world.h"
 
 namespace tesselon::headless {
 namespace {

@@ -1,0 +1,74 @@
+#pragma once
+// An image of the emulated host: owns its pixel memory and the host record that describes it.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "headless_host/driver/pixel_format.h"
+#include "headless_host/driver/rect.h"
+#include "host_interface/ae_effect.h"
+
+namespace tesselon::headless {
+
+struct WorldOptions {
+  int32_t rowPadding = 0;  // extra bytes at the end of every row (rowbytes = width * pixel size + padding)
+  int32_t originX = 0;     // origin_x / origin_y of the record
+  int32_t originY = 0;
+  std::optional<Rect> extentHint;  // default: the whole world (0, 0, width, height)
+};
+
+class World {
+ public:
+  // Pixels start transparent black; padding bytes hold kPaddingByte so that stray writes show.
+  World(PixelDepth depth, int32_t width, int32_t height, WorldOptions options = {});
+  World(World&& other) noexcept;
+  World& operator=(World&& other) noexcept;
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  ~World() = default;
+
+  static constexpr std::byte kPaddingByte{0xA5};
+
+  PixelDepth depth() const { return depth_; }
+  int32_t width() const { return record_.width; }
+  int32_t height() const { return record_.height; }
+  int32_t rowBytes() const { return record_.rowbytes; }
+  Rect bounds() const { return Rect{0, 0, width(), height()}; }
+
+  // The host record handed to the plug-in. Its address changes when the World is moved.
+  PF_EffectWorld* record() { return &record_; }
+  const PF_EffectWorld* record() const { return &record_; }
+
+  void setOrigin(int32_t x, int32_t y);
+  void setExtentHint(Rect extentHint);
+
+  // Typed access; the depth must match (checked with assert). (x, y) must lie inside.
+  PF_Pixel& pixel8(int32_t x, int32_t y);
+  PF_Pixel16& pixel16(int32_t x, int32_t y);
+  PF_PixelFloat& pixelFloat(int32_t x, int32_t y);
+  const PF_Pixel& pixel8(int32_t x, int32_t y) const;
+  const PF_Pixel16& pixel16(int32_t x, int32_t y) const;
+  const PF_PixelFloat& pixelFloat(int32_t x, int32_t y) const;
+
+  std::byte* row(int32_t y);
+  const std::byte* row(int32_t y) const;
+  std::span<const std::byte> bytes() const { return {storage_.data(), storage_.size()}; }
+
+  // True when no padding byte of any row has been written since the world was made.
+  bool paddingUntouched() const;
+  // True when both worlds have the same depth and size and equal pixels (padding ignored).
+  bool samePixels(const World& other) const;
+
+  // The rectangle the world covers in layer coordinates: its bounds moved to its origin,
+  // held at the int32 limits where origin + size would pass them.
+  Rect layerBounds() const;
+
+ private:
+  PixelDepth depth_;
+  std::vector<std::byte> storage_;
+  PF_EffectWorld record_{};
+};
+
+}  // namespace tesselon::headless

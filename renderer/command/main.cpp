@@ -1,0 +1,109 @@
+// tesselon-render [INPUT] -o OUTPUT [options]
+//
+// Applies the plug-in to an image, a frame sequence or the built-in test pattern through the
+// host emulation, driving the plug-in library as the host does. The effect's parameters
+// become options of their own, named, ranged and defaulted as the plug-in declares them.
+// Exit status 0 on success, 1 when the render failed, 2 for a usage error.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "renderer/command/command_line.h"
+#include "renderer/command/frame_loop.h"
+#include "renderer/command/plugin_session.h"
+#include "renderer/command/render_job.h"
+
+namespace tesselon {
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+int failure(const std::string& message) {
+  std::fprintf(stderr, "tesselon-render: error: %s\n", message.c_str());
+  return kExitFailure;
+}
+
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "tesselon-render: error: %s\nRun with --help for more information.\n", message.c_str());
+  return kExitUsage;
+}
+
+// The plug-in built beside this program.
+std::filesystem::path defaultPluginPath() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (ec ? std::filesystem::path(".") : self.parent_path()) / TESSELON_PLUGIN_FILE_NAME;
+}
+
+int run(int argc, char** argv) {
+  const std::string pluginArgument = findPluginArgument(argc, argv);
+  const std::filesystem::path pluginPath =
+      pluginArgument.empty() ? defaultPluginPath() : std::filesystem::path(pluginArgument);
+
+  Expected<std::unique_ptr<PluginSession>> session = PluginSession::load(pluginPath);
+  Status setUp = session ? session.value()->setUp() : Status(fail(session.error()));
+  static const std::vector<DeclaredParameter> kNone;
+  const std::vector<DeclaredParameter>& parameters = setUp ? session.value()->parameters() : kNone;
+
+  CLI::App app{"Applies the Tesselon effect to images through the host emulation.", "tesselon-render"};
+  app.footer(
+      "Parameter values are a number or keyframes FRAME:VALUE,... with straight lines between keys, "
+      "such as --rotation 0:0,48:360. Sequences name their frames with #### or %04d.");
+  std::unique_ptr<CommandLineBinding> binding;
+  try {
+    binding = std::make_unique<CommandLineBinding>(app, parameters);
+  } catch (const CLI::OptionAlreadyAdded& e) {
+    return failure(pluginPath.string() + ": a declared parameter takes the name of one of the renderer's options (" +
+                   e.what() + ")");
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    // Without the plug-in its parameters are unknown options; its fault is the one to report.
+    if (!session) return failure(session.error());
+    return usageError(e.what());
+  }
+  const CommandLine line = binding->collect();
+
+  if (!session) return failure(session.error());
+  if (line.about) {
+    Expected<std::string> text = session.value()->about();
+    if (!text) return failure(text.error());
+    // The host's About box breaks lines at carriage returns.
+    std::string shown = text.value();
+    for (char& c : shown) {
+      if (c == '\r') c = '\n';
+    }
+    std::printf("%s\n", shown.c_str());
+    return 0;
+  }
+  if (!setUp) return failure(setUp.error());
+  if (line.listParams) {
+    std::fputs(listParameters(parameters).c_str(), stdout);
+    return 0;
+  }
+
+  Expected<RenderJob> job = makeRenderJob(line);
+  if (!job) return usageError(job.error());
+  if (Status done = renderFrames(*session.value(), job.value()); !done) return failure(done.error());
+  return 0;
+}
+
+}  // namespace
+}  // namespace tesselon
+
+int main(int argc, char** argv) {
+  try {
+    return tesselon::run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return tesselon::failure("out of memory");
+  } catch (const std::exception& e) {
+    return tesselon::failure(e.what());
+  }
+}

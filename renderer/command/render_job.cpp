@@ -1,0 +1,133 @@
+#include "renderer/command/render_job.h"
+
+#include <thread>
+
+#include "renderer/image_io/image_limits.h"
+#include "renderer/command/number_parser.h"
+#include "renderer/command/ratio_parser.h"
+
+namespace tesselon {
+namespace {
+
+Failure optionFailure(std::string_view option, const std::string& reason) {
+  return fail(std::string(option) + ": " + reason);
+}
+
+Expected<std::optional<ImageDepth>> parseDepth(const std::string& text) {
+  if (text.empty()) return std::optional<ImageDepth>{};
+  if (text == "8") return std::optional<ImageDepth>{ImageDepth::Bits8};
+  if (text == "16") return std::optional<ImageDepth>{ImageDepth::Bits16};
+  if (text == "float" || text == "32") return std::optional<ImageDepth>{ImageDepth::Float};
+  return optionFailure("--depth", quoteForMessage(text) + " is not a depth (expected 8, 16 or float)");
+}
+
+Expected<PF_Quality> parseQuality(const std::string& text) {
+  if (text == "high") return PF_Quality_HI;
+  if (text == "low") return PF_Quality_LO;
+  return optionFailure("--quality", quoteForMessage(text) + " is not a quality (expected high or low)");
+}
+
+Expected<int> parseThreads(const std::string& text) {
+  if (text.empty()) {
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return hardware == 0 ? 1 : int(hardware);
+  }
+  Expected<int64_t> n = parseInteger(text, 1, 1024);
+  if (!n) return optionFailure("--threads", n.error());
+  return int(n.value());
+}
+
+}  // namespace
+
+Expected<headless::Rect> parseRegion(std::string_view text) {
+  int64_t v[4] = {};
+  std::string_view rest = text;
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t comma = rest.find(',');
+    if ((i < 3) != (comma != std::string_view::npos)) {
+      return fail(quoteForMessage(text) + " is not LEFT,TOP,RIGHT,BOTTOM");
+    }
+    Expected<int64_t> n = parseInteger(rest.substr(0, comma), INT32_MIN, INT32_MAX);
+    if (!n) return fail(quoteForMessage(text) + ": " + n.error());
+    v[i] = n.value();
+    if (comma != std::string_view::npos) rest.remove_prefix(comma + 1);
+  }
+  const headless::Rect r{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])};
+  if (r.empty()) return fail(quoteForMessage(text) + " is empty (RIGHT must exceed LEFT and BOTTOM exceed TOP)");
+  return r;
+}
+
+Expected<RenderJob> makeRenderJob(const CommandLine& line) {
+  RenderJob job;
+  if (line.output.empty()) return fail("no output given (-o OUTPUT)");
+
+  Expected<SequencePattern> output = parseSequencePattern(line.output);
+  if (!output) return optionFailure(line.output, output.error());
+  job.output = std::move(output).value();
+  if (!line.input.empty()) {
+    Expected<SequencePattern> input = parseSequencePattern(line.input);
+    if (!input) return optionFailure(line.input, input.error());
+    job.input = std::move(input).value();
+  }
+
+  const bool inputIsSequence = job.input && job.input->hasFrameField();
+  if (line.frames.empty()) {
+    if (job.output.hasFrameField() || inputIsSequence) {
+      return optionFailure(job.output.hasFrameField() ? line.output : line.input,
+                           "a sequence needs the frames to render (--frames such as 1-48)");
+    }
+    job.frames = FrameRange{0, 0, 1};
+  } else {
+    Expected<FrameRange> frames = parseFrameRange(line.frames);
+    if (!frames) return optionFailure("--frames", frames.error());
+    job.frames = frames.value();
+  }
+  if (!job.output.hasFrameField() && job.frames.count() > 1) {
+    return optionFailure(line.output, "several frames need a frame field such as #### or %04d in the output name");
+  }
+
+  Expected<Ratio> scale = parseRenderScale(line.renderScale);
+  if (!scale) return optionFailure("--render-scale", scale.error());
+  job.renderScale = scale.value();
+  Expected<Ratio> aspect = parseRatio(line.pixelAspect);
+  if (!aspect) return optionFailure("--pixel-aspect", aspect.error());
+  job.pixelAspect = aspect.value();
+  Expected<PF_Quality> quality = parseQuality(line.quality);
+  if (!quality) return fail(quality.error());
+  job.quality = quality.value();
+  Expected<std::optional<ImageDepth>> depth = parseDepth(line.depth);
+  if (!depth) return fail(depth.error());
+  job.depth = depth.value();
+  Expected<int> threads = parseThreads(line.threads);
+  if (!threads) return fail(threads.error());
+  job.threads = threads.value();
+
+  job.maxPixels = kDefaultMaxPixels;
+  if (!line.maxPixels.empty()) {
+    Expected<int64_t> maxPixels = parseInteger(line.maxPixels, 1, INT64_MAX);
+    if (!maxPixels) return optionFailure("--max-pixels", maxPixels.error());
+    job.maxPixels = uint64_t(maxPixels.value());
+  }
+
+  job.path = line.legacyRender ? RenderPath::Legacy : RenderPath::Smart;
+  if (!line.region.empty()) {
+    if (job.path == RenderPath::Legacy) {
+      return optionFailure("--region", "the render command renders the whole layer; --region needs smart render");
+    }
+    Expected<headless::Rect> region = parseRegion(line.region);
+    if (!region) return optionFailure("--region", region.error());
+    job.region = region.value();
+  }
+  job.progress = line.progress ? ProgressMode::Always : ProgressMode::Automatic;
+
+  for (const ParameterText& given : line.parameters) {
+    const DeclaredParameter& p = *given.parameter;
+    Expected<KeyframeTrack> track = parseKeyframes(given.text);
+    if (!track) return optionFailure("--" + p.optionName, track.error());
+    if (Status inRange = checkTrack(p, track.value()); !inRange) return fail(inRange.error());
+    job.tracks.push_back({&p, std::move(track).value()});
+  }
+  return job;
+}
+
+}  // namespace tesselon

@@ -1,0 +1,51 @@
+#pragma once
+// Everything one run of tesselon-render does, checked: made from the command line as typed,
+// each fault reported with the option or file it concerns.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/tile_geometry.h"
+#include "headless_host/driver/rect.h"
+#include "host_interface/ae_effect.h"
+#include "renderer/command/command_line.h"
+#include "renderer/image_io/expected.h"
+#include "renderer/command/frame_range.h"
+#include "renderer/command/keyframes.h"
+#include "renderer/command/plugin_session.h"
+#include "renderer/command/progress_display.h"
+#include "renderer/command/sequence_pattern.h"
+
+namespace tesselon {
+
+// Host time runs at this many units per second, one unit per frame.
+inline constexpr A_u_long kFramesPerSecond = 30;
+
+struct ParameterTrack {
+  const DeclaredParameter* parameter = nullptr;
+  KeyframeTrack track = KeyframeTrack::constant(0);
+};
+
+struct RenderJob {
+  std::optional<SequencePattern> input;  // none: the built-in test pattern
+  SequencePattern output;
+  FrameRange frames;
+  Ratio renderScale;
+  Ratio pixelAspect;
+  PF_Quality quality = PF_Quality_HI;
+  std::optional<ImageDepth> depth;  // none: the input's
+  std::optional<headless::Rect> region;
+  int threads = 1;
+  uint64_t maxPixels = 0;
+  RenderPath path = RenderPath::Smart;
+  ProgressMode progress = ProgressMode::Automatic;
+  std::vector<ParameterTrack> tracks;
+};
+
+// Faults here are usage errors: the command line asks for something that cannot be done.
+Expected<RenderJob> makeRenderJob(const CommandLine& line);
+
+// "LEFT,TOP,RIGHT,BOTTOM", a rectangle that is not empty.
+Expected<headless::Rect> parseRegion(std::string_view text);
+
+}  // namespace tesselon

@@ -1,0 +1,17 @@
+#pragma once
+// Moving pixels between the renderer's images and the emulated host's worlds, which share
+// the pixel layout (alpha, red, green, blue in the host's ranges).
+#include "headless_host/driver/world.h"
+#include "renderer/image_io/image.h"
+
+namespace tesselon {
+
+headless::PixelDepth worldDepthOf(ImageDepth depth);
+ImageDepth imageDepthOf(headless::PixelDepth depth);
+
+// A world of the image's size and depth holding its pixels. Throws std::bad_alloc.
+headless::World worldFromImage(const Image& image);
+// The world's pixels as an image (row padding dropped). Throws std::bad_alloc.
+Image imageFromWorld(const headless::World& world);
+
+}  // namespace tesselon

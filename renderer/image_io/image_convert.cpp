@@ -1,0 +1,65 @@
+#include "renderer/image_io/image_convert.h"
+
+#include <algorithm>
+
+#include "renderer/image_io/channel_mapping.h"
+
+namespace tesselon {
+
+Pixel8 toPixel8(const Pixel16& p) {
+  return {host8From16(p.alpha), host8From16(p.red), host8From16(p.green), host8From16(p.blue)};
+}
+Pixel8 toPixel8(const PixelFloat& p) {
+  return {host8FromFloat(p.alpha), host8FromFloat(p.red), host8FromFloat(p.green), host8FromFloat(p.blue)};
+}
+Pixel16 toPixel16(const Pixel8& p) {
+  return {host16From8(p.alpha), host16From8(p.red), host16From8(p.green), host16From8(p.blue)};
+}
+Pixel16 toPixel16(const PixelFloat& p) {
+  return {host16FromFloat(p.alpha), host16FromFloat(p.red), host16FromFloat(p.green), host16FromFloat(p.blue)};
+}
+PixelFloat toPixelFloat(const Pixel8& p) {
+  return {floatFrom8(p.alpha), floatFrom8(p.red), floatFrom8(p.green), floatFrom8(p.blue)};
+}
+PixelFloat toPixelFloat(const Pixel16& p) {
+  return {floatFrom16(p.alpha), floatFrom16(p.red), floatFrom16(p.green), floatFrom16(p.blue)};
+}
+
+namespace {
+
+template <class To, class From>
+To convertPixel(const From& p) {
+  if constexpr (std::is_same_v<To, From>) {
+    return p;
+  } else if constexpr (std::is_same_v<To, Pixel8>) {
+    return toPixel8(p);
+  } else if constexpr (std::is_same_v<To, Pixel16>) {
+    return toPixel16(p);
+  } else {
+    return toPixelFloat(p);
+  }
+}
+
+template <class To>
+void convertInto(const Image& source, Image& target) {
+  std::span<To> out = target.pixels<To>();
+  visitPixels(source, [&](auto in) {
+    std::transform(in.begin(), in.end(), out.begin(),
+                   [](const auto& p) { return convertPixel<To>(p); });
+  });
+}
+
+}  // namespace
+
+Image convertDepth(const Image& image, ImageDepth depth) {
+  if (image.depth() == depth) return image;
+  Image converted(image.width(), image.height(), depth);
+  switch (depth) {
+    case ImageDepth::Bits8: convertInto<Pixel8>(image, converted); break;
+    case ImageDepth::Bits16: convertInto<Pixel16>(image, converted); break;
+    case ImageDepth::Float: convertInto<PixelFloat>(image, converted); break;
+  }
+  return converted;
+}
+
+}  // namespace tesselon
