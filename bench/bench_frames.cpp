@@ -6,15 +6,16 @@
 
 namespace tesselon::bench {
 
-TileSetting tileSettingOf(TileWork work) {
+test_support::EffectValues tileSettingOf(TileWork work) {
+  // Scales, Tile Size 10 %, Rotation 30 degrees, Cut Tiles.
   switch (work) {
     case TileWork::Plain:
-      return {100.0, 100.0, 30.0, 10.0, false};
+      return {100.0, 100.0, 10.0, 30.0, false};
     case TileWork::CutNoOverlap:
       // sqrt(0.5^2 + 0.5^2) < 1: no neighbour overlap.
-      return {50.0, 50.0, 30.0, 10.0, true};
+      return {50.0, 50.0, 10.0, 30.0, true};
     case TileWork::CutOverlap:
-      return {100.0, 100.0, 30.0, 10.0, true};
+      return {100.0, 100.0, 10.0, 30.0, true};
   }
   return {};
 }
@@ -105,12 +106,12 @@ headless::World& sharedNoiseFrame(headless::PixelDepth depth, FrameSize size) {
 }
 
 TileRenderInputs renderInputsOf(TileWork work, const headless::World& input, bool highQuality) {
-  const TileSetting setting = tileSettingOf(work);
+  const test_support::EffectValues setting = tileSettingOf(work);
   TileRenderInputs inputs;
-  inputs.paramValues.horizontalScalePct = setting.horizontalScalePct;
-  inputs.paramValues.verticalScalePct = setting.verticalScalePct;
-  inputs.paramValues.rotationDeg = setting.rotationDeg;
-  inputs.paramValues.tileSizePct = setting.tileSizePct;
+  inputs.paramValues.horizontalScalePct = setting.horizontalScale;
+  inputs.paramValues.verticalScalePct = setting.verticalScale;
+  inputs.paramValues.rotationDeg = setting.rotation;
+  inputs.paramValues.tileSizePct = setting.tileSize;
   inputs.paramValues.cutTiles = setting.cutTiles;
   inputs.inputWidth = input.width();
   inputs.inputHeight = input.height();

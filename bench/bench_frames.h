@@ -7,6 +7,7 @@
 #include "engine/tile_geometry.h"
 #include "headless_host/driver/pixel_format.h"
 #include "headless_host/driver/world.h"
+#include "test_support/effect_values.h"
 
 namespace tesselon::bench {
 
@@ -21,14 +22,7 @@ inline constexpr FrameSize kUhd{3840, 2160};
 // below the overlap threshold (one sample, clip and fade) and with overlap (two samples, blend).
 enum class TileWork { Plain, CutNoOverlap, CutOverlap };
 
-struct TileSetting {
-  double horizontalScalePct;
-  double verticalScalePct;
-  double rotationDeg;
-  double tileSizePct;
-  bool cutTiles;
-};
-TileSetting tileSettingOf(TileWork work);
+test_support::EffectValues tileSettingOf(TileWork work);
 const char* tileWorkName(TileWork work);   // in benchmark names: "plain", "cut", "cut+overlap"
 const char* tileWorkTitle(TileWork work);  // in the table: "Plain", "Cut, overlap off", "Cut, overlap on"
 

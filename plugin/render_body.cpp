@@ -10,6 +10,7 @@
 #include "plugin/param_indices.h"
 #include "plugin/param_reading.h"
 #include "plugin/render_context.h"
+#include "plugin/render_inputs.h"
 
 namespace tesselon {
 namespace {
@@ -47,8 +48,6 @@ struct DepthFloat {
   }
 };
 
-Ratio ratioOf(const PF_RationalScale& scale) { return Ratio{scale.num, scale.den}; }
-
 // The parameters at the render's time, read in the order 1, 2, 4, 3, then the checkbox.
 TileParams readTileParams(PF_InData* in) {
   const A_long time = in->current_time;
@@ -64,26 +63,8 @@ TileParams readTileParams(PF_InData* in) {
 }
 
 TileRenderInputs gatherInputs(const RenderContext& ctx) {
-  PF_InData* in = ctx.inData;
-  TileRenderInputs inputs;
-  inputs.paramValues = readTileParams(in);
-  inputs.downsampleX = ratioOf(in->downsample_x);
-  inputs.downsampleY = ratioOf(in->downsample_y);
-  inputs.pixelAspect = ratioOf(in->pixel_aspect_ratio);
-  inputs.inputWidth = ctx.inputWorld->width;
-  inputs.inputHeight = ctx.inputWorld->height;
-  inputs.inputOriginX = ctx.inputWorld->origin_x;
-  inputs.inputOriginY = ctx.inputWorld->origin_y;
-  inputs.outputOriginX = ctx.outputWorld->origin_x;
-  inputs.outputOriginY = ctx.outputWorld->origin_y;
-  inputs.layerWidth = in->width;
-  inputs.layerHeight = in->height;
-  inputs.smartRender = ctx.smartExtra != nullptr;
-  inputs.highQuality = ctx.highQuality;
-  inputs.effectRef = in->effect_ref;
-  inputs.inputImage = ctx.inputWorld;
-  // The sampler stays unset: only MapTiles needs one, and it is acquired after planning.
-  return inputs;
+  return renderInputsOf(*ctx.inData, *ctx.inputWorld, *ctx.outputWorld, readTileParams(ctx.inData),
+                        ctx.smartExtra != nullptr, ctx.highQuality);
 }
 
 // a + b, held at the int32 limits: a rectangle moved by far-apart origins must not wrap.
@@ -133,6 +114,30 @@ PF_Err renderTiles(RenderContext& ctx) {
 }
 
 }  // namespace
+
+TileRenderInputs renderInputsOf(const PF_InData& in, const PF_EffectWorld& input, const PF_EffectWorld& output,
+                                const TileParams& values, bool smartRender, bool highQuality) {
+  const auto ratioOf = [](const PF_RationalScale& scale) { return Ratio{scale.num, scale.den}; };
+  TileRenderInputs inputs;
+  inputs.paramValues = values;
+  inputs.downsampleX = ratioOf(in.downsample_x);
+  inputs.downsampleY = ratioOf(in.downsample_y);
+  inputs.pixelAspect = ratioOf(in.pixel_aspect_ratio);
+  inputs.inputWidth = input.width;
+  inputs.inputHeight = input.height;
+  inputs.inputOriginX = input.origin_x;
+  inputs.inputOriginY = input.origin_y;
+  inputs.outputOriginX = output.origin_x;
+  inputs.outputOriginY = output.origin_y;
+  inputs.layerWidth = in.width;
+  inputs.layerHeight = in.height;
+  inputs.smartRender = smartRender;
+  inputs.highQuality = highQuality;
+  inputs.effectRef = in.effect_ref;
+  inputs.inputImage = &input;
+  // The sampler stays unset: only MapTiles needs one, and it is acquired after planning.
+  return inputs;
+}
 
 PF_Err RenderContext::renderDepth8() { return renderTiles<Depth8>(*this); }
 PF_Err RenderContext::renderDepth16() { return renderTiles<Depth16>(*this); }

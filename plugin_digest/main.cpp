@@ -19,7 +19,6 @@
 #include "headless_host/callbacks/ansi_functions.h"
 #include "headless_host/driver/headless_host.h"
 #include "headless_host/driver/plugin_module.h"
-#include "plugin/param_indices.h"
 #include "plugin_digest/fnv1a.h"
 #include "plugin_digest/parameter_sets.h"
 #include "plugin_digest/pipl_reader.h"
@@ -130,12 +129,7 @@ class Driver {
   static constexpr int kThreadedIterations = 4;
 
   void renderBoth(headless::HeadlessHost& host, headless::World& input, const ParameterSet& set, int threads) {
-    headless::ParameterStore& store = host.params();
-    store.setValue(kHorizontalScaleParam, set.horizontalScale);
-    store.setValue(kVerticalScaleParam, set.verticalScale);
-    store.setValue(kTileSizeParam, set.tileSize);
-    store.setValue(kRotationParam, set.rotation);
-    store.setValue(kCutTilesParam, set.cutTiles ? 1 : 0);
+    test_support::applyEffectValues(host.params(), set.values);
     const std::string label = std::string(headless::depthName(input.depth())) + " " + set.name +
                               (threads > 1 ? ", " + std::to_string(threads) + " threads" : std::string());
     headless::RenderSettings settings;

@@ -3,7 +3,6 @@
 #include <sstream>
 
 #include "headless_host/driver/plugin_module.h"
-#include "plugin/param_indices.h"
 
 namespace tesselon::test {
 
@@ -39,16 +38,9 @@ World patternWorld(PixelDepth depth, int32_t width, int32_t height) {
 }
 
 RenderOutcome renderAlone(const RenderJob& job) {
-  headless::HeadlessHost host(pluginEntryPoint());
+  const std::unique_ptr<headless::HeadlessHost> session = test_support::setUpHost(pluginEntryPoint(), job.tiles);
+  headless::HeadlessHost& host = *session;
   RenderOutcome outcome;
-  if ((outcome.error = host.globalSetup().error) != PF_Err_NONE) return outcome;
-  if ((outcome.error = host.paramsSetup().error) != PF_Err_NONE) return outcome;
-  headless::ParameterStore& params = host.params();
-  params.setValue(kHorizontalScaleParam, job.tiles.horizontalScalePct);
-  params.setValue(kVerticalScaleParam, job.tiles.verticalScalePct);
-  params.setValue(kTileSizeParam, job.tiles.tileSizePct);
-  params.setValue(kRotationParam, job.tiles.rotationDeg);
-  params.setValue(kCutTilesParam, job.tiles.cutTiles ? 1 : 0);
   World input = patternWorld(job.depth, job.width, job.height);
   if (job.legacyRender) {
     headless::LegacyRenderAnswer answer = host.legacyRender(input, job.settings);
@@ -69,8 +61,8 @@ bool allTransparentBlack(const World& world) {
 std::string describe(const RenderJob& job) {
   std::ostringstream text;
   text << headless::depthName(job.depth) << " " << job.width << "x" << job.height << " scale "
-       << job.tiles.horizontalScalePct << "/" << job.tiles.verticalScalePct << " tile " << job.tiles.tileSizePct
-       << " rotation " << job.tiles.rotationDeg << (job.tiles.cutTiles ? " cut" : " plain") << " downsample "
+       << job.tiles.horizontalScale << "/" << job.tiles.verticalScale << " tile " << job.tiles.tileSize
+       << " rotation " << job.tiles.rotation << (job.tiles.cutTiles ? " cut" : " plain") << " downsample "
        << job.settings.downsampleX.num << "/" << job.settings.downsampleX.den << " threads "
        << job.settings.iterationThreads << (job.legacyRender ? " legacy" : " smart");
   return text.str();

@@ -5,21 +5,14 @@
 #include <string>
 
 #include "headless_host/driver/headless_host.h"
+#include "test_support/effect_values.h"
 
 namespace tesselon::test {
-
-struct TileSettings {
-  double horizontalScalePct = 100.0;
-  double verticalScalePct = 100.0;
-  double tileSizePct = 10.0;
-  double rotationDeg = 0.0;
-  bool cutTiles = true;
-};
 
 struct RenderJob {
   headless::PixelDepth depth = headless::PixelDepth::Eight;
   int32_t width = 64, height = 48;
-  TileSettings tiles;
+  test_support::EffectValues tiles;
   headless::RenderSettings settings;
   bool legacyRender = false;  // PF_Cmd_RENDER instead of the two smart-render commands
 };

@@ -85,7 +85,7 @@ TEST(AllocationCounterTest, CountsAllocationsOutsideHostCodeOnly) {
 
 struct AllocationCase {
   const char* name;
-  TileParams params;
+  EffectValues params;
   bool smart;
   int threads;
 };

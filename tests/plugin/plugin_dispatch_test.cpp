@@ -14,7 +14,7 @@ namespace {
 
 using headless::SuiteFault;
 
-constexpr TileParams kTiled{80, 120, 15, 30, true};
+constexpr EffectValues kTiled{80, 120, 15, 30, true};
 
 size_t iteratorCalls(HeadlessHost& host) {
   return host.log().count("iterate") + host.log().count("iterate16") + host.log().count("iterate_float");
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Exceptions, ExceptionInRenderTest,
 struct ServiceErrorCase {
   const char* name;
   PixelDepth depth;
-  TileParams params;
+  EffectValues params;
   std::function<void(headless::FaultInjection&)> fail;
   PF_Err expected;
 };
@@ -246,9 +246,9 @@ TEST_P(ServiceErrorTest, ErrorIsReturnedUnchanged) {
   expectEverySuiteReleasedOnce();
 }
 
-const TileParams kPlain{80, 120, 15, 30, false};
-const TileParams kCleared{0, 100, 10, 0, true};
-const TileParams kDefaults{};
+const EffectValues kPlain{80, 120, 15, 30, false};
+const EffectValues kCleared{0, 100, 10, 0, true};
+const EffectValues kDefaults{};
 
 INSTANTIATE_TEST_SUITE_P(
     Services, ServiceErrorTest,

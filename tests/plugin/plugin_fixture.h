@@ -1,7 +1,8 @@
 #pragma once
-// Drives the built plug-in library (Tesselon.so, loaded as a host loads it) through the host
-// emulation, and computes what a render should give by running the engine directly on the
-// same worlds with the emulation's own area samplers.
+// Drives the built plug-in library (Tesselon.so, loaded as a host loads it) through the
+// headless host, and computes what a render should give: the plug-in's own gathering of the
+// engine's inputs from the host's records, planned and carried out by the engine directly on
+// the same worlds with the headless host's own area samplers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,9 @@
 #include "headless_host/driver/plugin_module.h"
 #include "headless_host/callbacks/samplers.h"
 #include "host_interface/ae_effect.h"
+#include "plugin/param_indices.h"
+#include "plugin/render_inputs.h"
+#include "test_support/effect_values.h"
 
 namespace tesselon::headless {
 inline void PrintTo(PixelDepth depth, std::ostream* os) { *os << depthName(depth); }
@@ -34,12 +38,14 @@ using headless::WorldOptions;
 
 inline constexpr PixelDepth kDepths[] = {PixelDepth::Eight, PixelDepth::Sixteen, PixelDepth::Float};
 
+using test_support::EffectValues;
+
 // Parameter indices as the host numbers them (declaration order).
-inline constexpr PF_ParamIndex kHorizontalScale = 1;
-inline constexpr PF_ParamIndex kVerticalScale = 2;
-inline constexpr PF_ParamIndex kTileSize = 3;
-inline constexpr PF_ParamIndex kRotation = 4;
-inline constexpr PF_ParamIndex kCutTiles = 5;
+inline constexpr PF_ParamIndex kHorizontalScale = kHorizontalScaleParam;
+inline constexpr PF_ParamIndex kVerticalScale = kVerticalScaleParam;
+inline constexpr PF_ParamIndex kTileSize = kTileSizeParam;
+inline constexpr PF_ParamIndex kRotation = kRotationParam;
+inline constexpr PF_ParamIndex kCutTiles = kCutTilesParam;
 
 inline const headless::PluginModule& pluginModule() {
   static const headless::PluginModule module(TESSELON_PLUGIN_PATH);
@@ -77,13 +83,7 @@ class PluginTest : public testing::Test {
     host.suites().clearUsage();
   }
 
-  void setParams(const TileParams& p) {
-    host.params().setValue(kHorizontalScale, p.horizontalScalePct);
-    host.params().setValue(kVerticalScale, p.verticalScalePct);
-    host.params().setValue(kTileSize, p.tileSizePct);
-    host.params().setValue(kRotation, p.rotationDeg);
-    host.params().setValue(kCutTiles, p.cutTiles ? 1 : 0);
-  }
+  void setParams(const EffectValues& values) { test_support::applyEffectValues(host.params(), values); }
 
   // Every suite that was handed out has been released exactly once.
   void expectEverySuiteReleasedOnce() const {
@@ -150,30 +150,23 @@ inline int32_t emulationSamplerFloat(void*, int32_t x, int32_t y, const SamplePa
 // What a render of input into a world shaped like output must give: the engine's plan for the
 // same values and geometry, carried out pixel by pixel over the output's extent_hint.
 // The layer size is what the host told the plug-in (in_data width and height).
-inline World expectedRender(const World& input, const World& output, const TileParams& params,
+inline World expectedRender(const World& input, const World& output, const EffectValues& values,
                             const RenderSettings& settings, bool smartRender, int32_t layerWidth,
                             int32_t layerHeight) {
-  const PF_EffectWorld& in = *input.record();
   const PF_EffectWorld& outRecord = *output.record();
   World expected(output.depth(), output.width(), output.height(),
                  WorldOptions{0, outRecord.origin_x, outRecord.origin_y, Rect::from(outRecord.extent_hint)});
 
-  TileRenderInputs inputs;
-  inputs.paramValues = params;
-  inputs.downsampleX = Ratio{settings.downsampleX.num, settings.downsampleX.den};
-  inputs.downsampleY = Ratio{settings.downsampleY.num, settings.downsampleY.den};
-  inputs.pixelAspect = Ratio{settings.pixelAspect.num, settings.pixelAspect.den};
-  inputs.inputWidth = in.width;
-  inputs.inputHeight = in.height;
-  inputs.inputOriginX = in.origin_x;
-  inputs.inputOriginY = in.origin_y;
-  inputs.outputOriginX = outRecord.origin_x;
-  inputs.outputOriginY = outRecord.origin_y;
-  inputs.layerWidth = layerWidth;
-  inputs.layerHeight = layerHeight;
-  inputs.smartRender = smartRender;
-  inputs.highQuality = settings.quality == PF_Quality_HI;
-  inputs.inputImage = &in;
+  PF_InData in{};
+  in.downsample_x = settings.downsampleX;
+  in.downsample_y = settings.downsampleY;
+  in.pixel_aspect_ratio = settings.pixelAspect;
+  in.width = layerWidth;
+  in.height = layerHeight;
+  const TileParams params{values.horizontalScale, values.verticalScale, values.tileSize, values.rotation,
+                          values.cutTiles};
+  TileRenderInputs inputs = renderInputsOf(in, *input.record(), outRecord, params, smartRender,
+                                           settings.quality == PF_Quality_HI);
   inputs.sampleFn = output.depth() == PixelDepth::Eight     ? &emulationSampler8
                     : output.depth() == PixelDepth::Sixteen ? &emulationSampler16
                                                             : &emulationSamplerFloat;

@@ -34,7 +34,7 @@ TEST_F(PluginTest, RenderReadsEachParameterAtItsTimeAndChecksItIn) {
 struct RawCase {
   const char* name;
   int32_t horizontal, vertical, tileSize, rotation, cutTiles;
-  TileParams expected;
+  EffectValues expected;
 };
 void PrintTo(const RawCase& c, std::ostream* os) { *os << c.name; }
 
@@ -93,7 +93,7 @@ TEST_F(PluginTest, RefusedCheckoutReadsAsZero) {
 }
 
 TEST_F(PluginTest, RefusedCheckboxCheckoutTurnsCutTilesOff) {
-  const TileParams params{80, 120, 15, 30, true};
+  const EffectValues params{80, 120, 15, 30, true};
   setParams(params);
   host.faults().failCheckoutParam(PF_Err_INVALID_INDEX, kCutTiles);
   host.faults().failCheckinParam(PF_Err_INTERNAL_STRUCT_DAMAGED);  // not examined either
@@ -101,7 +101,7 @@ TEST_F(PluginTest, RefusedCheckboxCheckoutTurnsCutTilesOff) {
   const RenderSettings settings;
   const headless::LegacyRenderAnswer answer = host.legacyRender(input, settings);
   ASSERT_EQ(answer.error, PF_Err_NONE);
-  TileParams uncut = params;
+  EffectValues uncut = params;
   uncut.cutTiles = false;
   const World expected =
       expectedRender(input, answer.output, uncut, settings, false, host.inData().width, host.inData().height);

@@ -13,7 +13,7 @@ enum class Path { Legacy, Smart };
 
 struct RenderCase {
   const char* name;
-  TileParams params;
+  EffectValues params;
   int32_t width = 23, height = 17;
   PF_RationalScale downsample{1, 1};
   PF_RationalScale pixelAspect{1, 1};
@@ -125,10 +125,10 @@ TEST_P(DepthAndPathTest, DefaultsCopyTheInput) {
 // A zero scale clears the whole output world with one fill, and samples nothing.
 TEST_P(DepthAndPathTest, ZeroScaleClears) {
   const auto& [depth, path] = GetParam();
-  const TileParams zeroScales[] = {{0, 100, 10, 0, true}, {100, 0, 10, 0, false}, {0, -50, 30, 45, true}};
-  for (const TileParams& p : zeroScales) {
-    SCOPED_TRACE(p.horizontalScalePct);
-    SCOPED_TRACE(p.verticalScalePct);
+  const EffectValues zeroScales[] = {{0, 100, 10, 0, true}, {100, 0, 10, 0, false}, {0, -50, 30, 45, true}};
+  for (const EffectValues& p : zeroScales) {
+    SCOPED_TRACE(p.horizontalScale);
+    SCOPED_TRACE(p.verticalScale);
     host.log().clear();
     host.suites().clearUsage();
     setParams(p);

@@ -6,7 +6,6 @@
 
 #include "headless_host/driver/headless_host.h"
 #include "headless_host/driver/plugin_module.h"
-#include "plugin/param_indices.h"
 #include "renderer/image_io/image_reader.h"
 #include "renderer/command/world_image.h"
 
@@ -14,16 +13,8 @@ namespace tesselon::testing {
 
 Image renderDirectly(const Image& input, const EffectValues& values, const DirectRender& how) {
   headless::PluginModule module(kPluginPath);
-  headless::HeadlessHost host(module.entryPoint());
-  if (host.globalSetup().error != PF_Err_NONE || host.paramsSetup().error != PF_Err_NONE) {
-    throw std::runtime_error("the plug-in did not set up");
-  }
-  headless::ParameterStore& store = host.params();
-  store.setValue(kHorizontalScaleParam, values.horizontalScale);
-  store.setValue(kVerticalScaleParam, values.verticalScale);
-  store.setValue(kTileSizeParam, values.tileSize);
-  store.setValue(kRotationParam, values.rotation);
-  store.setValue(kCutTilesParam, values.cutTiles ? 1 : 0);
+  const std::unique_ptr<headless::HeadlessHost> session = test_support::setUpHost(module.entryPoint(), values);
+  headless::HeadlessHost& host = *session;
   headless::RenderSettings settings;
   settings.currentTime = how.frame;
   settings.timeScale = 30;

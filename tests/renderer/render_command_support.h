@@ -1,12 +1,13 @@
 #pragma once
 // What the end-to-end tests of tesselon-render share: where the built programs and plug-ins
-// are, running the renderer, and the same render done directly on the host emulation.
+// are, running the renderer, and the same render done directly on the headless host.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host_interface/ae_effect.h"
 #include "renderer/image_io/image.h"
+#include "test_support/effect_values.h"
 #include "tests/renderer/program_runner.h"
 
 namespace tesselon::testing {
@@ -20,14 +21,7 @@ inline ProgramResult runRenderer(const std::vector<std::string>& arguments) {
   return runProgram(kRendererPath, arguments);
 }
 
-// The effect's parameter values for a direct render.
-struct EffectValues {
-  double horizontalScale = 100;
-  double verticalScale = 100;
-  double tileSize = 10;
-  double rotation = 0;
-  bool cutTiles = true;
-};
+using test_support::EffectValues;
 
 // How the host asks for the render.
 struct DirectRender {
