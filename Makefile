@@ -32,14 +32,13 @@ test-asan:
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-# The threaded tests under ThreadSanitizer (concurrent renders, the emulation's split pixel
-# iteration, the plug-in's threaded renders): only what they need is built.
+# The threaded tests under ThreadSanitizer: those labelled tsan (concurrent renders, the headless
+# host's split pixel iteration, the plug-in's threaded renders). Only what they need is built.
 TSAN_TARGETS = Tesselon tesselon_concurrency_tests tesselon_headless_host_pixel_tests tesselon_plugin_tests
-TSAN_TESTS = ^concurrency\.|^headless_host\.Iteration\.|^plugin\..*threaded
 test-tsan:
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TARGETS)
-	ctest --preset tsan -j $(JOBS) -R '$(TSAN_TESTS)'
+	ctest --preset tsan -j $(JOBS) -L tsan
 
 # Bounded libFuzzer runs (clang), FUZZ_SECONDS per target from the committed seed corpora.
 FUZZ_SECONDS ?= 25
