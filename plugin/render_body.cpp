@@ -6,7 +6,7 @@
 #include "engine/tile_geometry.h"
 #include "engine/tile_kernels.h"
 #include "plugin/engine_bridge.h"
-#include "plugin/iterate_float_pixels.h"
+#include "plugin/suite_cache.h"
 #include "plugin/param_indices.h"
 #include "plugin/param_reading.h"
 #include "plugin/render_context.h"
@@ -14,6 +14,17 @@
 
 namespace tesselon {
 namespace {
+
+// The float pixel iterator, in the shape of the host's iterate callbacks: acquires
+// "PF iterateFloat Suite" around this one iteration only, and releases it again, also when the
+// acquisition fails (missing-suite error).
+PF_Err iterateFloatPixels(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
+                          const PF_Rect* area, void* refcon, PF_IteratePixelFloatFunc pix_fn,
+                          PF_EffectWorld* dst) {
+  SuiteCache suites(in_data->pica_basicP);
+  const PF_IterateFloatSuite1& iterator = suites.get<PF_IterateFloatSuite1>();
+  return iterator.iterate(in_data, progress_base, progress_final, src, area, refcon, pix_fn, dst);
+}
 
 struct Depth8 {
   using SamplingSuite = PF_Sampling8Suite1;

@@ -1,7 +1,6 @@
 // The smart-render protocol: pre-render (23) negotiates the rectangles, smart render (24)
 // takes the checked-out worlds and dispatches by depth.
 #include "plugin/param_indices.h"
-#include "plugin/rect_clamp.h"
 #include "plugin/render_context.h"
 
 namespace tesselon {
@@ -11,6 +10,27 @@ namespace {
 constexpr A_long kProbeCheckoutId = 9999;
 constexpr A_long kInputCheckoutId = 0;
 constexpr PF_LRect kProbeRect = {0, 0, 1, 1};
+
+bool isEmptyRect(const PF_LRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+A_long clampInto(A_long value, A_long low, A_long high) {
+  if (value < low) return low;
+  if (value > high) return high;
+  return value;
+}
+
+// Clamps each member of r into bounds on its own: overlapping rectangles become their
+// intersection, one lying to a side collapses onto that edge. An empty bounds is copied.
+void clampRectInto(const PF_LRect& bounds, PF_LRect& r) {
+  if (isEmptyRect(bounds)) {
+    r = bounds;
+    return;
+  }
+  r.left = clampInto(r.left, bounds.left, bounds.right);
+  r.right = clampInto(r.right, bounds.left, bounds.right);
+  r.top = clampInto(r.top, bounds.top, bounds.bottom);
+  r.bottom = clampInto(r.bottom, bounds.top, bounds.bottom);
+}
 
 }  // namespace
 

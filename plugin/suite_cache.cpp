@@ -1,9 +1,11 @@
 #include "plugin/suite_cache.h"
 
-#include "plugin/host_error.h"
-
 namespace tesselon {
 namespace {
+
+// The one failure the plug-in raises itself: a host suite it needs is missing. It is thrown as
+// the bare host error number, so the entry point hands it back unchanged.
+[[noreturn]] void raiseMissingSuite() { throw PF_Err{PF_Err_BAD_CALLBACK_PARAM}; }
 
 struct SuiteName {
   const char* name;
