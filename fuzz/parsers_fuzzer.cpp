@@ -8,7 +8,6 @@
 #include "renderer/command/frame_range.h"
 #include "renderer/command/keyframes.h"
 #include "renderer/command/number_parser.h"
-#include "renderer/command/ratio_parser.h"
 #include "renderer/command/sequence_pattern.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -44,11 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         (void)r.frameAt(r.count() - 1);
       }
       break;
-    case 5:
-      if (auto pattern = parseSequencePattern(text)) (void)pattern.value().expand(frame);
-      break;
     default:
-      if (auto pattern = parseFramePattern(text)) (void)pattern.value().expand(frame);
+      if (auto pattern = parseSequencePattern(text)) (void)pattern.value().expand(frame);
       break;
   }
   return 0;

@@ -14,6 +14,10 @@ std::string_view withoutPlus(std::string_view text) {
   return text;
 }
 
+Failure ratioFailure(std::string_view text, const std::string& reason) {
+  return fail("ratio " + quoteForMessage(text) + ": " + reason + " (expected NUM/DEN such as 1/2)");
+}
+
 }  // namespace
 
 std::string quoteForMessage(std::string_view text) {
@@ -66,6 +70,28 @@ Expected<int64_t> parseInteger(std::string_view text, int64_t min, int64_t max) 
                 std::to_string(max) + ")");
   }
   return value;
+}
+
+Expected<PF_RationalScale> parseRatio(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  Expected<int64_t> num = parseInteger(text.substr(0, slash), 1, INT32_MAX);
+  if (!num) return ratioFailure(text, "numerator " + num.error());
+  int64_t den = 1;
+  if (slash != std::string_view::npos) {
+    Expected<int64_t> parsed = parseInteger(text.substr(slash + 1), 1, INT32_MAX);
+    if (!parsed) return ratioFailure(text, "denominator " + parsed.error());
+    den = parsed.value();
+  }
+  return PF_RationalScale{int32_t(num.value()), uint32_t(den)};
+}
+
+Expected<PF_RationalScale> parseRenderScale(std::string_view text) {
+  Expected<PF_RationalScale> ratio = parseRatio(text);
+  if (!ratio) return ratio;
+  if (uint32_t(ratio.value().num) > ratio.value().den) {
+    return fail("render scale " + quoteForMessage(text) + " is above 1/1 (use such as 1/2 for half resolution)");
+  }
+  return ratio;
 }
 
 }  // namespace tesselon

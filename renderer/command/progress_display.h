@@ -26,7 +26,6 @@ class ProgressDisplay {
   ProgressDisplay(const ProgressDisplay&) = delete;
   ProgressDisplay& operator=(const ProgressDisplay&) = delete;
 
-  bool enabled() const { return enabled_; }
   // Redraws the line when its text changed.
   void update(std::string_view label, int64_t done, int64_t total);
   // Ends the shown line with a newline, so that later messages start on their own line.

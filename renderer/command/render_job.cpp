@@ -4,7 +4,6 @@
 
 #include "renderer/image_io/image_limits.h"
 #include "renderer/command/number_parser.h"
-#include "renderer/command/ratio_parser.h"
 
 namespace tesselon {
 namespace {
@@ -86,10 +85,10 @@ Expected<RenderJob> makeRenderJob(const CommandLine& line) {
     return optionFailure(line.output, "several frames need a frame field such as #### or %04d in the output name");
   }
 
-  Expected<Ratio> scale = parseRenderScale(line.renderScale);
+  Expected<PF_RationalScale> scale = parseRenderScale(line.renderScale);
   if (!scale) return optionFailure("--render-scale", scale.error());
   job.renderScale = scale.value();
-  Expected<Ratio> aspect = parseRatio(line.pixelAspect);
+  Expected<PF_RationalScale> aspect = parseRatio(line.pixelAspect);
   if (!aspect) return optionFailure("--pixel-aspect", aspect.error());
   job.pixelAspect = aspect.value();
   Expected<PF_Quality> quality = parseQuality(line.quality);

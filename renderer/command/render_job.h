@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "engine/tile_geometry.h"
 #include "headless_host/driver/rect.h"
 #include "host_interface/ae_effect.h"
 #include "renderer/command/command_line.h"
@@ -30,8 +29,8 @@ struct RenderJob {
   std::optional<SequencePattern> input;  // none: the built-in test pattern
   SequencePattern output;
   FrameRange frames;
-  Ratio renderScale;
-  Ratio pixelAspect;
+  PF_RationalScale renderScale;
+  PF_RationalScale pixelAspect;
   PF_Quality quality = PF_Quality_HI;
   std::optional<ImageDepth> depth;  // none: the input's
   std::optional<headless::Rect> region;

@@ -95,12 +95,4 @@ Expected<SequencePattern> parseSequencePattern(std::string_view text) {
   return pattern;
 }
 
-Expected<SequencePattern> parseFramePattern(std::string_view text) {
-  Expected<SequencePattern> pattern = parseSequencePattern(text);
-  if (pattern && !pattern.value().hasFrameField()) {
-    return patternFailure(text, "no frame field for the frame number (such as #### or %04d)");
-  }
-  return pattern;
-}
-
 }  // namespace tesselon

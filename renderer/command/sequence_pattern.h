@@ -32,7 +32,5 @@ class SequencePattern {
 
 // Any name; one without a frame field expands to itself (with "%%" as '%').
 Expected<SequencePattern> parseSequencePattern(std::string_view text);
-// A name for a sequence, which must contain a frame field.
-Expected<SequencePattern> parseFramePattern(std::string_view text);
 
 }  // namespace tesselon

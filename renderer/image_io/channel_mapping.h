@@ -11,32 +11,34 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/pixel_types.h"
+#include "host_interface/pf_constants.h"
 
 namespace tesselon {
 
+inline constexpr uint32_t kHostFull8 = PF_MAX_CHAN8;
+inline constexpr uint32_t kHostFull16 = PF_MAX_CHAN16;
 inline constexpr uint32_t kFileFull16 = 65535;
 
 // round(file × 32768 / 65535); no value falls on a half, 65535 being odd.
 constexpr uint16_t hostFromFile16(uint16_t file) {
-  return uint16_t((uint32_t(file) * kFull16 + kFileFull16 / 2) / kFileFull16);
+  return uint16_t((uint32_t(file) * kHostFull16 + kFileFull16 / 2) / kFileFull16);
 }
 
 // round(host × 65535 / 32768); values above the host's full scale count as full.
 constexpr uint16_t fileFromHost16(uint16_t host) {
-  const uint32_t h = host > kFull16 ? kFull16 : host;
-  return uint16_t((h * kFileFull16 + kFull16 / 2) / kFull16);
+  const uint32_t h = host > kHostFull16 ? kHostFull16 : host;
+  return uint16_t((h * kFileFull16 + kHostFull16 / 2) / kHostFull16);
 }
 
-constexpr uint16_t host16From8(uint8_t v) { return uint16_t((uint32_t(v) * kFull16 + kFull8 / 2) / kFull8); }
+constexpr uint16_t host16From8(uint8_t v) { return uint16_t((uint32_t(v) * kHostFull16 + kHostFull8 / 2) / kHostFull8); }
 
 constexpr uint8_t host8From16(uint16_t v) {
-  const uint32_t h = v > kFull16 ? kFull16 : v;
-  return uint8_t((h * kFull8 + kFull16 / 2) / kFull16);
+  const uint32_t h = v > kHostFull16 ? kHostFull16 : v;
+  return uint8_t((h * kHostFull8 + kHostFull16 / 2) / kHostFull16);
 }
 
-constexpr float floatFrom8(uint8_t v) { return float(v) / float(kFull8); }
-constexpr float floatFrom16(uint16_t v) { return float(v) / float(kFull16); }
+constexpr float floatFrom8(uint8_t v) { return float(v) / float(kHostFull8); }
+constexpr float floatFrom16(uint16_t v) { return float(v) / float(kHostFull16); }
 
 // Clamped to 0..full and rounded; NaN becomes 0.
 inline uint32_t quantizeUnit(float v, uint32_t full) {
@@ -45,8 +47,8 @@ inline uint32_t quantizeUnit(float v, uint32_t full) {
   return uint32_t(v * float(full) + 0.5f);
 }
 
-inline uint8_t host8FromFloat(float v) { return uint8_t(quantizeUnit(v, kFull8)); }
-inline uint16_t host16FromFloat(float v) { return uint16_t(quantizeUnit(v, kFull16)); }
+inline uint8_t host8FromFloat(float v) { return uint8_t(quantizeUnit(v, kHostFull8)); }
+inline uint16_t host16FromFloat(float v) { return uint16_t(quantizeUnit(v, kHostFull16)); }
 inline uint16_t file16FromFloat(float v) { return uint16_t(quantizeUnit(v, kFileFull16)); }
 
 }  // namespace tesselon

@@ -11,7 +11,18 @@
 #include <variant>
 #include <vector>
 
-#include "engine/pixel_types.h"
+#include "host_interface/pf_basic_types.h"
+
+// The host's pixels compared channel by channel (float channels by value).
+constexpr bool operator==(const PF_Pixel8& a, const PF_Pixel8& b) {
+  return a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+constexpr bool operator==(const PF_Pixel16& a, const PF_Pixel16& b) {
+  return a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+constexpr bool operator==(const PF_PixelFloat& a, const PF_PixelFloat& b) {
+  return a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
 
 namespace tesselon {
 
@@ -23,12 +34,12 @@ std::string_view depthName(ImageDepth depth);
 
 template <class P>
 constexpr ImageDepth depthOf() {
-  if constexpr (std::is_same_v<P, Pixel8>) {
+  if constexpr (std::is_same_v<P, PF_Pixel8>) {
     return ImageDepth::Bits8;
-  } else if constexpr (std::is_same_v<P, Pixel16>) {
+  } else if constexpr (std::is_same_v<P, PF_Pixel16>) {
     return ImageDepth::Bits16;
   } else {
-    static_assert(std::is_same_v<P, PixelFloat>, "not a host pixel type");
+    static_assert(std::is_same_v<P, PF_PixelFloat>, "not a host pixel type");
     return ImageDepth::Float;
   }
 }
@@ -86,27 +97,27 @@ class Image {
   int32_t width_ = 0;
   int32_t height_ = 0;
   ImageDepth depth_ = ImageDepth::Bits8;
-  std::variant<std::vector<Pixel8>, std::vector<Pixel16>, std::vector<PixelFloat>> storage_;
+  std::variant<std::vector<PF_Pixel8>, std::vector<PF_Pixel16>, std::vector<PF_PixelFloat>> storage_;
 };
 
 // Calls fn(pixels) with the image's pixels as a span of its own pixel type.
 template <class Fn>
 decltype(auto) visitPixels(Image& image, Fn&& fn) {
   switch (image.depth()) {
-    case ImageDepth::Bits8: return fn(image.pixels<Pixel8>());
-    case ImageDepth::Bits16: return fn(image.pixels<Pixel16>());
+    case ImageDepth::Bits8: return fn(image.pixels<PF_Pixel8>());
+    case ImageDepth::Bits16: return fn(image.pixels<PF_Pixel16>());
     case ImageDepth::Float: break;
   }
-  return fn(image.pixels<PixelFloat>());
+  return fn(image.pixels<PF_PixelFloat>());
 }
 template <class Fn>
 decltype(auto) visitPixels(const Image& image, Fn&& fn) {
   switch (image.depth()) {
-    case ImageDepth::Bits8: return fn(image.pixels<Pixel8>());
-    case ImageDepth::Bits16: return fn(image.pixels<Pixel16>());
+    case ImageDepth::Bits8: return fn(image.pixels<PF_Pixel8>());
+    case ImageDepth::Bits16: return fn(image.pixels<PF_Pixel16>());
     case ImageDepth::Float: break;
   }
-  return fn(image.pixels<PixelFloat>());
+  return fn(image.pixels<PF_PixelFloat>());
 }
 
 }  // namespace tesselon

@@ -6,22 +6,22 @@
 
 namespace tesselon {
 
-Pixel8 toPixel8(const Pixel16& p) {
+PF_Pixel8 toPixel8(const PF_Pixel16& p) {
   return {host8From16(p.alpha), host8From16(p.red), host8From16(p.green), host8From16(p.blue)};
 }
-Pixel8 toPixel8(const PixelFloat& p) {
+PF_Pixel8 toPixel8(const PF_PixelFloat& p) {
   return {host8FromFloat(p.alpha), host8FromFloat(p.red), host8FromFloat(p.green), host8FromFloat(p.blue)};
 }
-Pixel16 toPixel16(const Pixel8& p) {
+PF_Pixel16 toPixel16(const PF_Pixel8& p) {
   return {host16From8(p.alpha), host16From8(p.red), host16From8(p.green), host16From8(p.blue)};
 }
-Pixel16 toPixel16(const PixelFloat& p) {
+PF_Pixel16 toPixel16(const PF_PixelFloat& p) {
   return {host16FromFloat(p.alpha), host16FromFloat(p.red), host16FromFloat(p.green), host16FromFloat(p.blue)};
 }
-PixelFloat toPixelFloat(const Pixel8& p) {
+PF_PixelFloat toPixelFloat(const PF_Pixel8& p) {
   return {floatFrom8(p.alpha), floatFrom8(p.red), floatFrom8(p.green), floatFrom8(p.blue)};
 }
-PixelFloat toPixelFloat(const Pixel16& p) {
+PF_PixelFloat toPixelFloat(const PF_Pixel16& p) {
   return {floatFrom16(p.alpha), floatFrom16(p.red), floatFrom16(p.green), floatFrom16(p.blue)};
 }
 
@@ -31,9 +31,9 @@ template <class To, class From>
 To convertPixel(const From& p) {
   if constexpr (std::is_same_v<To, From>) {
     return p;
-  } else if constexpr (std::is_same_v<To, Pixel8>) {
+  } else if constexpr (std::is_same_v<To, PF_Pixel8>) {
     return toPixel8(p);
-  } else if constexpr (std::is_same_v<To, Pixel16>) {
+  } else if constexpr (std::is_same_v<To, PF_Pixel16>) {
     return toPixel16(p);
   } else {
     return toPixelFloat(p);
@@ -55,9 +55,9 @@ Image convertDepth(const Image& image, ImageDepth depth) {
   if (image.depth() == depth) return image;
   Image converted(image.width(), image.height(), depth);
   switch (depth) {
-    case ImageDepth::Bits8: convertInto<Pixel8>(image, converted); break;
-    case ImageDepth::Bits16: convertInto<Pixel16>(image, converted); break;
-    case ImageDepth::Float: convertInto<PixelFloat>(image, converted); break;
+    case ImageDepth::Bits8: convertInto<PF_Pixel8>(image, converted); break;
+    case ImageDepth::Bits16: convertInto<PF_Pixel16>(image, converted); break;
+    case ImageDepth::Float: convertInto<PF_PixelFloat>(image, converted); break;
   }
   return converted;
 }

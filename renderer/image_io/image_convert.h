@@ -8,12 +8,12 @@ namespace tesselon {
 // Throws std::bad_alloc when the converted copy does not fit in memory.
 Image convertDepth(const Image& image, ImageDepth depth);
 
-Pixel8 toPixel8(const Pixel16& p);
-Pixel8 toPixel8(const PixelFloat& p);
-Pixel16 toPixel16(const Pixel8& p);
-Pixel16 toPixel16(const PixelFloat& p);
-PixelFloat toPixelFloat(const Pixel8& p);
-PixelFloat toPixelFloat(const Pixel16& p);
-inline PixelFloat toPixelFloat(const PixelFloat& p) { return p; }
+PF_Pixel8 toPixel8(const PF_Pixel16& p);
+PF_Pixel8 toPixel8(const PF_PixelFloat& p);
+PF_Pixel16 toPixel16(const PF_Pixel8& p);
+PF_Pixel16 toPixel16(const PF_PixelFloat& p);
+PF_PixelFloat toPixelFloat(const PF_Pixel8& p);
+PF_PixelFloat toPixelFloat(const PF_Pixel16& p);
+inline PF_PixelFloat toPixelFloat(const PF_PixelFloat& p) { return p; }
 
 }  // namespace tesselon

@@ -84,15 +84,15 @@ ImageDepth depthOfFileType(OIIO::TypeDesc type) {
 
 // The channel values as OpenImageIO hands them over for each depth.
 template <class P> struct FileChannel;
-template <> struct FileChannel<Pixel8> {
+template <> struct FileChannel<PF_Pixel8> {
   using Type = uint8_t;
   static constexpr OIIO::TypeDesc::BASETYPE kOiioType = OIIO::TypeDesc::UINT8;
 };
-template <> struct FileChannel<Pixel16> {
+template <> struct FileChannel<PF_Pixel16> {
   using Type = uint16_t;
   static constexpr OIIO::TypeDesc::BASETYPE kOiioType = OIIO::TypeDesc::UINT16;
 };
-template <> struct FileChannel<PixelFloat> {
+template <> struct FileChannel<PF_PixelFloat> {
   using Type = float;
   static constexpr OIIO::TypeDesc::BASETYPE kOiioType = OIIO::TypeDesc::FLOAT;
 };
@@ -107,11 +107,11 @@ uint16_t unpremultiply(uint16_t c, uint16_t a) {
 }
 float unpremultiply(float c, float a) { return a > 0.0f ? c / a : c; }
 
-Pixel8 hostPixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return {a, r, g, b}; }
-Pixel16 hostPixel(uint16_t r, uint16_t g, uint16_t b, uint16_t a) {
+PF_Pixel8 hostPixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return {a, r, g, b}; }
+PF_Pixel16 hostPixel(uint16_t r, uint16_t g, uint16_t b, uint16_t a) {
   return {hostFromFile16(a), hostFromFile16(r), hostFromFile16(g), hostFromFile16(b)};
 }
-PixelFloat hostPixel(float r, float g, float b, float a) { return {a, r, g, b}; }
+PF_PixelFloat hostPixel(float r, float g, float b, float a) { return {a, r, g, b}; }
 
 template <class T> constexpr T opaqueValue();
 template <> constexpr uint8_t opaqueValue<uint8_t>() { return 255; }
@@ -224,11 +224,11 @@ Expected<Image> readOrThrow(const std::filesystem::path& path, const ImageReadOp
 
   Expected<Image> image = [&]() -> Expected<Image> {
     switch (depthOfFileType(header.format)) {
-      case ImageDepth::Bits8: return readPixels<Pixel8>(*input, path);
-      case ImageDepth::Bits16: return readPixels<Pixel16>(*input, path);
+      case ImageDepth::Bits8: return readPixels<PF_Pixel8>(*input, path);
+      case ImageDepth::Bits16: return readPixels<PF_Pixel16>(*input, path);
       case ImageDepth::Float: break;
     }
-    return readPixels<PixelFloat>(*input, path);
+    return readPixels<PF_PixelFloat>(*input, path);
   }();
   input->close();
   (void)input->geterror();  // a closing complaint after a good read changes nothing

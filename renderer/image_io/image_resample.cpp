@@ -32,24 +32,24 @@ std::vector<std::vector<Tap>> boxTaps(int32_t sourceSize, int32_t targetSize) {
   return taps;
 }
 
-PixelFloat premultiplied(PixelFloat p) { return {p.alpha, p.red * p.alpha, p.green * p.alpha, p.blue * p.alpha}; }
+PF_PixelFloat premultiplied(PF_PixelFloat p) { return {p.alpha, p.red * p.alpha, p.green * p.alpha, p.blue * p.alpha}; }
 
 }  // namespace
 
-std::vector<PixelFloat> resamplePremultiplied(const Image& image, int32_t width, int32_t height) {
+std::vector<PF_PixelFloat> resamplePremultiplied(const Image& image, int32_t width, int32_t height) {
   assert(!image.empty() && width > 0 && height > 0);
   const auto columns = boxTaps(image.width(), width);
   const auto rows = boxTaps(image.height(), height);
-  std::vector<PixelFloat> result(std::size_t(width) * std::size_t(height));
+  std::vector<PF_PixelFloat> result(std::size_t(width) * std::size_t(height));
   visitPixels(image, [&](auto pixels) {
     for (int32_t y = 0; y < height; ++y) {
-      PixelFloat* out = &result[std::size_t(y) * std::size_t(width)];
+      PF_PixelFloat* out = &result[std::size_t(y) * std::size_t(width)];
       for (const Tap& row : rows[std::size_t(y)]) {
         const auto* source = &pixels[std::size_t(row.source) * std::size_t(image.width())];
         for (int32_t x = 0; x < width; ++x) {
-          PixelFloat& sum = out[x];
+          PF_PixelFloat& sum = out[x];
           for (const Tap& column : columns[std::size_t(x)]) {
-            const PixelFloat p = premultiplied(toPixelFloat(source[column.source]));
+            const PF_PixelFloat p = premultiplied(toPixelFloat(source[column.source]));
             const float w = row.weight * column.weight;
             sum.alpha += p.alpha * w;
             sum.red += p.red * w;

@@ -12,6 +12,6 @@ namespace tesselon {
 // The image at width × height, as float pixels with colour multiplied by alpha (ready
 // to be laid over a background: result = pixel + background × (1 − alpha)). Averaging
 // premultiplied colour keeps the colour of transparent pixels out of the mix.
-std::vector<PixelFloat> resamplePremultiplied(const Image& image, int32_t width, int32_t height);
+std::vector<PF_PixelFloat> resamplePremultiplied(const Image& image, int32_t width, int32_t height);
 
 }  // namespace tesselon

@@ -42,27 +42,27 @@ OIIO::TypeDesc requestedType(std::string_view format, ImageDepth depth) {
 }
 
 // File channel values for one host pixel, in the type the writer stores.
-void fileChannels(const Pixel8& p, uint8_t* out) { out[0] = p.red, out[1] = p.green, out[2] = p.blue, out[3] = p.alpha; }
-void fileChannels(const Pixel16& p, uint8_t* out) { fileChannels(toPixel8(p), out); }
-void fileChannels(const PixelFloat& p, uint8_t* out) { fileChannels(toPixel8(p), out); }
+void fileChannels(const PF_Pixel8& p, uint8_t* out) { out[0] = p.red, out[1] = p.green, out[2] = p.blue, out[3] = p.alpha; }
+void fileChannels(const PF_Pixel16& p, uint8_t* out) { fileChannels(toPixel8(p), out); }
+void fileChannels(const PF_PixelFloat& p, uint8_t* out) { fileChannels(toPixel8(p), out); }
 
 // 8-bit values scale by 257 onto 16 bits exactly; host 16-bit values map by fileFromHost16.
-void fileChannels(const Pixel8& p, uint16_t* out) {
+void fileChannels(const PF_Pixel8& p, uint16_t* out) {
   out[0] = uint16_t(p.red * 257u), out[1] = uint16_t(p.green * 257u), out[2] = uint16_t(p.blue * 257u),
   out[3] = uint16_t(p.alpha * 257u);
 }
-void fileChannels(const Pixel16& p, uint16_t* out) {
+void fileChannels(const PF_Pixel16& p, uint16_t* out) {
   out[0] = fileFromHost16(p.red), out[1] = fileFromHost16(p.green), out[2] = fileFromHost16(p.blue),
   out[3] = fileFromHost16(p.alpha);
 }
-void fileChannels(const PixelFloat& p, uint16_t* out) {
+void fileChannels(const PF_PixelFloat& p, uint16_t* out) {
   out[0] = file16FromFloat(p.red), out[1] = file16FromFloat(p.green), out[2] = file16FromFloat(p.blue),
   out[3] = file16FromFloat(p.alpha);
 }
 
 template <class P>
 void fileChannels(const P& p, float* out) {
-  const PixelFloat f = toPixelFloat(p);
+  const PF_PixelFloat f = toPixelFloat(p);
   out[0] = f.red, out[1] = f.green, out[2] = f.blue, out[3] = f.alpha;
 }
 

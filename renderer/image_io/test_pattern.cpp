@@ -58,7 +58,7 @@ class PatternPainter {
         zoneCentreY_(0.5 * size.height),
         zoneRadius_(std::max(1.0, 0.40 * std::min(size.height, int32_t(0.42 * size.width)))) {}
 
-  PixelFloat pixel(int32_t x, int32_t y) const {
+  PF_PixelFloat pixel(int32_t x, int32_t y) const {
     if (x == 0 || y == 0 || x == size_.width - 1 || y == size_.height - 1) return grey(1.0);
     if (lines_.contains(x, y)) return linePixel(x - lines_.left, y - lines_.top);
     if (checkers_.contains(x, y)) return checkerPixel(x - checkers_.left, y - checkers_.top);
@@ -69,15 +69,15 @@ class PatternPainter {
       // Phase π r² / (2R): the local frequency r / (2R) reaches 1/2 cycle per pixel at the rim.
       return grey(0.5 + 0.5 * std::cos(kPi * r2 / (2.0 * zoneRadius_)));
     }
-    PixelFloat p = background(x, y);
+    PF_PixelFloat p = background(x, y);
     if (alpha_.contains(x, y)) p.alpha = float(alphaIn(x - alpha_.left, y - alpha_.top));
     return p;
   }
 
  private:
-  static PixelFloat grey(double v) { return {1.0f, float(v), float(v), float(v)}; }
+  static PF_PixelFloat grey(double v) { return {1.0f, float(v), float(v), float(v)}; }
 
-  PixelFloat background(int32_t x, int32_t y) const {
+  PF_PixelFloat background(int32_t x, int32_t y) const {
     const double u = (x + 0.5) / size_.width;
     const double v = (y + 0.5) / size_.height;
     const Rgb c = fromHsv(u, 0.85, 1.0 - 0.6 * v);
@@ -85,7 +85,7 @@ class PatternPainter {
   }
 
   // Top half: vertical lines on the left, horizontal on the right; bottom half diagonals.
-  PixelFloat linePixel(int32_t x, int32_t y) const {
+  PF_PixelFloat linePixel(int32_t x, int32_t y) const {
     const bool upper = y < lines_.height() / 2;
     bool on = false;
     if (upper) {
@@ -97,7 +97,7 @@ class PatternPainter {
   }
 
   // Three checkerboards side by side: squares of 1, 4 and 16 pixels.
-  PixelFloat checkerPixel(int32_t x, int32_t y) const {
+  PF_PixelFloat checkerPixel(int32_t x, int32_t y) const {
     const int32_t third = std::max(1, checkers_.width() / 3);
     const int32_t square = x < third ? 1 : x < 2 * third ? 4 : 16;
     const bool dark = ((x / square) + (y / square)) % 2 == 0;
@@ -124,10 +124,10 @@ void paint(Image& image, const PatternPainter& painter) {
   for (int32_t y = 0; y < image.height(); ++y) {
     std::span<P> row = image.row<P>(y);
     for (int32_t x = 0; x < image.width(); ++x) {
-      const PixelFloat p = painter.pixel(x, y);
-      if constexpr (std::is_same_v<P, PixelFloat>) {
+      const PF_PixelFloat p = painter.pixel(x, y);
+      if constexpr (std::is_same_v<P, PF_PixelFloat>) {
         row[std::size_t(x)] = p;
-      } else if constexpr (std::is_same_v<P, Pixel16>) {
+      } else if constexpr (std::is_same_v<P, PF_Pixel16>) {
         row[std::size_t(x)] = toPixel16(p);
       } else {
         row[std::size_t(x)] = toPixel8(p);
@@ -148,9 +148,9 @@ Expected<Image> makeTestPattern(ImageDepth depth, PatternSize size) {
     Image image(size.width, size.height, depth);
     const PatternPainter painter(size);
     switch (depth) {
-      case ImageDepth::Bits8: paint<Pixel8>(image, painter); break;
-      case ImageDepth::Bits16: paint<Pixel16>(image, painter); break;
-      case ImageDepth::Float: paint<PixelFloat>(image, painter); break;
+      case ImageDepth::Bits8: paint<PF_Pixel8>(image, painter); break;
+      case ImageDepth::Bits16: paint<PF_Pixel16>(image, painter); break;
+      case ImageDepth::Float: paint<PF_PixelFloat>(image, painter); break;
     }
     return image;
   } catch (const std::bad_alloc&) {

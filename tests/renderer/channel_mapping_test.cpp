@@ -9,7 +9,7 @@ namespace tesselon {
 namespace {
 
 TEST(SixteenBitFileMapping, EveryHostValueSurvivesAFileRoundTrip) {
-  for (uint32_t host = 0; host <= kFull16; ++host) {
+  for (uint32_t host = 0; host <= kHostFull16; ++host) {
     ASSERT_EQ(hostFromFile16(fileFromHost16(uint16_t(host))), host) << "host " << host;
   }
 }
@@ -45,7 +45,7 @@ TEST(HostDepthConversion, EightBitValuesSurviveSixteenBitAndFloat) {
 }
 
 TEST(HostDepthConversion, SixteenBitValuesSurviveFloat) {
-  for (uint32_t v = 0; v <= kFull16; ++v) ASSERT_EQ(host16FromFloat(floatFrom16(uint16_t(v))), v);
+  for (uint32_t v = 0; v <= kHostFull16; ++v) ASSERT_EQ(host16FromFloat(floatFrom16(uint16_t(v))), v);
 }
 
 TEST(HostDepthConversion, FloatIsClampedAndRounded) {

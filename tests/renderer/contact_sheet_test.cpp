@@ -26,7 +26,7 @@ TEST(ContactSheet, RefusesWhatCannotBeLaidOut) {
 // label written in the strip below each cell.
 TEST(ContactSheet, LaysImagesOutInAnOpaqueLabelledGrid) {
   Image red(40, 20, ImageDepth::Bits8);
-  for (Pixel8& p : red.pixels<Pixel8>()) p = {255, 255, 0, 0};
+  for (PF_Pixel8& p : red.pixels<PF_Pixel8>()) p = {255, 255, 0, 0};
   Image clear(20, 40, ImageDepth::Bits8);  // transparent: the checkerboard shows through
   const ContactSheetItem items[] = {{&red, "red"}, {&clear, "clear"}, {&red, "again"}};
   Expected<Image> sheet = buildContactSheet(items, ContactSheetLayout{64, 32, 2, ImageDepth::Bits8});
@@ -39,8 +39,8 @@ TEST(ContactSheet, LaysImagesOutInAnOpaqueLabelledGrid) {
   EXPECT_GT(s.width(), 2 * 64);
 
   int redPixels = 0, nonOpaque = 0;
-  for (const Pixel8& p : s.pixels<Pixel8>()) {
-    redPixels += p == Pixel8{255, 255, 0, 0};
+  for (const PF_Pixel8& p : s.pixels<PF_Pixel8>()) {
+    redPixels += p == PF_Pixel8{255, 255, 0, 0};
     nonOpaque += p.alpha != 255;
   }
   EXPECT_EQ(nonOpaque, 0);
@@ -50,7 +50,7 @@ TEST(ContactSheet, LaysImagesOutInAnOpaqueLabelledGrid) {
   const int32_t stripTop = 12 + 32 + 2;
   bool labelsDiffer = false;
   for (int32_t y = stripTop; y < stripTop + 14 && !labelsDiffer; ++y) {
-    for (int32_t x = 0; x < 64 && !labelsDiffer; ++x) labelsDiffer = !(s.at<Pixel8>(12 + x, y) == s.at<Pixel8>(12 + 64 + 12 + x, y));
+    for (int32_t x = 0; x < 64 && !labelsDiffer; ++x) labelsDiffer = !(s.at<PF_Pixel8>(12 + x, y) == s.at<PF_Pixel8>(12 + 64 + 12 + x, y));
   }
   EXPECT_TRUE(labelsDiffer);
 }

@@ -91,14 +91,14 @@ Image variedImage(ImageDepth depth, int32_t width, int32_t height) {
       const uint32_t n = uint32_t(y * width + x);
       switch (depth) {
         case ImageDepth::Bits8:
-          image.at<Pixel8>(x, y) = {uint8_t(n * 7), uint8_t(n), uint8_t(n * 3 + 11), uint8_t(255 - n * 5)};
+          image.at<PF_Pixel8>(x, y) = {uint8_t(n * 7), uint8_t(n), uint8_t(n * 3 + 11), uint8_t(255 - n * 5)};
           break;
         case ImageDepth::Bits16:
-          image.at<Pixel16>(x, y) = {uint16_t(n * 97 % 32769), uint16_t(n * 13 % 32769), uint16_t(n * 3001 % 32769),
+          image.at<PF_Pixel16>(x, y) = {uint16_t(n * 97 % 32769), uint16_t(n * 13 % 32769), uint16_t(n * 3001 % 32769),
                                      uint16_t(32768 - n * 31 % 32769)};
           break;
         case ImageDepth::Float:
-          image.at<PixelFloat>(x, y) = {float(n % 17) / 16.0f, float(n) * 0.013f, 1.5f - float(n) * 0.01f,
+          image.at<PF_PixelFloat>(x, y) = {float(n % 17) / 16.0f, float(n) * 0.013f, 1.5f - float(n) * 0.01f,
                                         float(n % 5) * 0.3f - 0.1f};
           break;
       }

@@ -24,7 +24,7 @@ struct RoundTrip {
 // Float pixels inside 0..1 with alpha 1, which every float format keeps exactly.
 Image opaqueFloat(int32_t width, int32_t height) {
   Image image(width, height, ImageDepth::Float);
-  auto pixels = image.pixels<PixelFloat>();
+  auto pixels = image.pixels<PF_PixelFloat>();
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = {1.0f, float(i) / 64.0f, 0.5f, 1.0f - float(i) / 128.0f};
   return image;
 }
@@ -61,10 +61,10 @@ TEST(ImageRoundTrip, GreyAndAlphalessFilesBecomeOpaqueRgb) {
 
   Expected<Image> g = readImage(folder / "grey.png");
   ASSERT_TRUE(g) << g.error();
-  EXPECT_EQ(g.value().at<Pixel8>(1, 0), (Pixel8{255, 100, 100, 100}));
+  EXPECT_EQ(g.value().at<PF_Pixel8>(1, 0), (PF_Pixel8{255, 100, 100, 100}));
   Expected<Image> c = readImage(folder / "rgb.png");
   ASSERT_TRUE(c) << c.error();
-  EXPECT_EQ(c.value().at<Pixel8>(1, 1), (Pixel8{255, 100, 110, 120}));
+  EXPECT_EQ(c.value().at<PF_Pixel8>(1, 1), (PF_Pixel8{255, 100, 110, 120}));
 }
 
 TEST(JpegEndsEarly, TellsACutJpegFromAWholeOne) {

@@ -38,7 +38,7 @@ Image floatImage(int32_t width, int32_t height) {
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
       const float n = float(y * width + x);
-      image.at<PixelFloat>(x, y) = {0.25f + float(x % 4) * 0.25f, n / 512.0f, 1.0f - n / 1024.0f, 0.5f};
+      image.at<PF_PixelFloat>(x, y) = {0.25f + float(x % 4) * 0.25f, n / 512.0f, 1.0f - n / 1024.0f, 0.5f};
     }
   }
   return image;
@@ -51,10 +51,10 @@ bool samePremultiplied(const Image& a, const Image& b) {
       b.depth() != ImageDepth::Float) {
     return false;
   }
-  const auto pa = a.pixels<PixelFloat>(), pb = b.pixels<PixelFloat>();
+  const auto pa = a.pixels<PF_PixelFloat>(), pb = b.pixels<PF_PixelFloat>();
   for (std::size_t i = 0; i < pa.size(); ++i) {
-    const PixelFloat& p = pa[i];
-    const PixelFloat& q = pb[i];
+    const PF_PixelFloat& p = pa[i];
+    const PF_PixelFloat& q = pb[i];
     const float d[] = {p.alpha - q.alpha, p.red * p.alpha - q.red * q.alpha, p.green * p.alpha - q.green * q.alpha,
                        p.blue * p.alpha - q.blue * q.alpha};
     for (const float v : d) {
@@ -183,7 +183,7 @@ TEST(RenderCommand, ReadsAnInputSequenceFrameByFrameWithEveryOtherFrame) {
 TEST(RenderCommand, SixteenBitFilesRoundTripExactly) {
   constexpr int32_t kWidth = 257, kHeight = 128;  // 32896 pixels: every host value once at least
   Image image(kWidth, kHeight, ImageDepth::Bits16);
-  auto pixels = image.pixels<Pixel16>();
+  auto pixels = image.pixels<PF_Pixel16>();
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     const auto v = uint16_t(i % 32769);
     pixels[i] = {uint16_t(32768 - v / 2), v, uint16_t(32768 - v), uint16_t(v * 7 % 32769)};
@@ -226,7 +226,7 @@ TEST(RenderCommand, RenderScaleAndRegionShapeTheOutput) {
   const Image half = readExisting(out);
   EXPECT_EQ(half.width(), 12);
   EXPECT_EQ(half.height(), 8);
-  EXPECT_TRUE(samePixels(half, scaleForRender(input, Ratio{1, 2}, Ratio{1, 2})));
+  EXPECT_TRUE(samePixels(half, scaleForRender(input, PF_RationalScale{1, 2}, PF_RationalScale{1, 2})));
 
   // A region is the same pixels as that part of the whole render.
   expectRendered(runRenderer({in, "-o", out, "--region", "5,3,17,11", "--rotation", "20", "--tile-size", "25"}));
@@ -236,7 +236,7 @@ TEST(RenderCommand, RenderScaleAndRegionShapeTheOutput) {
   ASSERT_EQ(part.height(), 8);
   for (int32_t y = 0; y < 8; ++y) {
     for (int32_t x = 0; x < 12; ++x) {
-      ASSERT_EQ(part.at<Pixel8>(x, y), whole.at<Pixel8>(x + 5, y + 3)) << x << ", " << y;
+      ASSERT_EQ(part.at<PF_Pixel8>(x, y), whole.at<PF_Pixel8>(x + 5, y + 3)) << x << ", " << y;
     }
   }
 }

@@ -8,7 +8,7 @@ namespace {
 TEST(ScaledSize, RoundsUpAndKeepsAPixel) {
   struct Case {
     int32_t size;
-    Ratio scale;
+    PF_RationalScale scale;
     int32_t scaled;
   };
   const Case cases[] = {{1920, {1, 2}, 960}, {1921, {1, 2}, 961}, {1080, {1, 3}, 360}, {1081, {1, 3}, 361},
@@ -19,20 +19,20 @@ TEST(ScaledSize, RoundsUpAndKeepsAPixel) {
 // The colour of a transparent pixel must not bleed into its neighbours when they are averaged.
 TEST(ScaleForRender, AveragesColourWeightedByAlpha) {
   Image image(2, 1, ImageDepth::Bits16);
-  image.at<Pixel16>(0, 0) = {0, 32768, 0, 0};      // transparent red
-  image.at<Pixel16>(1, 0) = {32768, 0, 0, 32768};  // opaque blue
-  const Image half = scaleForRender(image, Ratio{1, 2}, Ratio{1, 1});
+  image.at<PF_Pixel16>(0, 0) = {0, 32768, 0, 0};      // transparent red
+  image.at<PF_Pixel16>(1, 0) = {32768, 0, 0, 32768};  // opaque blue
+  const Image half = scaleForRender(image, PF_RationalScale{1, 2}, PF_RationalScale{1, 1});
   ASSERT_EQ(half.width(), 1);
   ASSERT_EQ(half.height(), 1);
   ASSERT_EQ(half.depth(), ImageDepth::Bits16);
-  EXPECT_EQ(half.at<Pixel16>(0, 0), (Pixel16{16384, 0, 0, 32768}));
+  EXPECT_EQ(half.at<PF_Pixel16>(0, 0), (PF_Pixel16{16384, 0, 0, 32768}));
 }
 
 TEST(ScaleForRender, FullScaleIsACopy) {
   Image image(3, 2, ImageDepth::Float);
-  image.at<PixelFloat>(2, 1) = {0.25f, 2.0f, -1.0f, 0.5f};  // kept as it is, out of range or not
-  const Image same = scaleForRender(image, Ratio{1, 1}, Ratio{2, 2});
-  EXPECT_EQ(same.at<PixelFloat>(2, 1), image.at<PixelFloat>(2, 1));
+  image.at<PF_PixelFloat>(2, 1) = {0.25f, 2.0f, -1.0f, 0.5f};  // kept as it is, out of range or not
+  const Image same = scaleForRender(image, PF_RationalScale{1, 1}, PF_RationalScale{2, 2});
+  EXPECT_EQ(same.at<PF_PixelFloat>(2, 1), image.at<PF_PixelFloat>(2, 1));
 }
 
 }  // namespace

@@ -30,7 +30,6 @@ TEST(SequencePattern, ExpandsEveryFrameField) {
     ASSERT_TRUE(pattern) << c.pattern << ": " << pattern.error();
     EXPECT_EQ(pattern.value().expand(c.frame), c.name) << c.pattern;
     EXPECT_EQ(pattern.value().hasFrameField(), c.hasField) << c.pattern;
-    EXPECT_EQ(parseFramePattern(c.pattern).ok(), c.hasField) << c.pattern;
   }
 }
 
@@ -44,12 +43,6 @@ TEST(SequencePattern, RefusesOtherDirectivesAndOverlongFields) {
     ASSERT_FALSE(pattern) << text << " gave " << pattern.value().expand(1);
     EXPECT_NE(pattern.error().find(text), std::string::npos) << pattern.error();
   }
-}
-
-TEST(SequencePattern, FramePatternNeedsAField) {
-  Expected<SequencePattern> pattern = parseFramePattern("still.png");
-  ASSERT_FALSE(pattern);
-  EXPECT_NE(pattern.error().find("no frame field"), std::string::npos) << pattern.error();
 }
 
 }  // namespace

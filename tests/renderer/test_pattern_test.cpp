@@ -19,7 +19,7 @@ TEST(TestPattern, SizesOutsideOneToTheLimitAreRefused) {
   }
   Expected<Image> tiny = makeTestPattern(ImageDepth::Float, {1, 1});
   ASSERT_TRUE(tiny) << tiny.error();
-  EXPECT_EQ(tiny.value().at<PixelFloat>(0, 0), (PixelFloat{1, 1, 1, 1}));
+  EXPECT_EQ(tiny.value().at<PF_PixelFloat>(0, 0), (PF_PixelFloat{1, 1, 1, 1}));
 }
 
 // One picture at every depth: each depth is the float picture rounded to that depth.
@@ -43,20 +43,20 @@ TEST(TestPattern, ShowsAFrameColourDetailAndAlpha) {
   ASSERT_TRUE(made);
   const Image& p = made.value();
   for (const auto& [x, y] : {std::pair{0, 0}, {1919, 0}, {0, 1079}, {1919, 1079}, {960, 0}, {0, 540}}) {
-    EXPECT_EQ(p.at<PixelFloat>(x, y), (PixelFloat{1, 1, 1, 1})) << x << ", " << y;
+    EXPECT_EQ(p.at<PF_PixelFloat>(x, y), (PF_PixelFloat{1, 1, 1, 1})) << x << ", " << y;
   }
   // Hue across the background: reddish at the left edge, not at a third of the way.
-  const PixelFloat left = p.at<PixelFloat>(3, 540), third = p.at<PixelFloat>(640, 20);
+  const PF_PixelFloat left = p.at<PF_PixelFloat>(3, 540), third = p.at<PF_PixelFloat>(640, 20);
   EXPECT_GT(left.red, left.green + 0.3f);
   EXPECT_LT(third.red, third.green);
   // One-pixel checkers in the lower left panel alternate from one pixel to the next.
-  const PixelFloat a = p.at<PixelFloat>(100, 700), b = p.at<PixelFloat>(101, 700);
+  const PF_PixelFloat a = p.at<PF_PixelFloat>(100, 700), b = p.at<PF_PixelFloat>(101, 700);
   EXPECT_GT(std::abs(a.red - b.red), 0.5f);
   // The right panel's alpha falls from top to bottom and has a transparent disc in its middle.
-  EXPECT_GT(p.at<PixelFloat>(1420, 100).alpha, 0.9f);
-  EXPECT_LT(p.at<PixelFloat>(1420, 990).alpha, 0.1f);
-  EXPECT_EQ(p.at<PixelFloat>(1632, 540).alpha, 0.0f);
-  EXPECT_EQ(p.at<PixelFloat>(960, 540).alpha, 1.0f);
+  EXPECT_GT(p.at<PF_PixelFloat>(1420, 100).alpha, 0.9f);
+  EXPECT_LT(p.at<PF_PixelFloat>(1420, 990).alpha, 0.1f);
+  EXPECT_EQ(p.at<PF_PixelFloat>(1632, 540).alpha, 0.0f);
+  EXPECT_EQ(p.at<PF_PixelFloat>(960, 540).alpha, 1.0f);
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ std::string fitText(std::string_view text, int32_t maxWidth, int32_t scale) {
   return textWidth("...", scale) <= maxWidth ? "..." : "";
 }
 
-void drawText(Image& image, int32_t x, int32_t y, std::string_view text, int32_t scale, PixelFloat colour) {
+void drawText(Image& image, int32_t x, int32_t y, std::string_view text, int32_t scale, PF_PixelFloat colour) {
   const std::vector<char32_t> points = decodeUtf8(text);
   switch (image.depth()) {
     case ImageDepth::Bits8: drawGlyphs(image, x, y, points, scale, toPixel8(colour)); break;

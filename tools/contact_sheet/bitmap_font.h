@@ -22,6 +22,6 @@ std::string fitText(std::string_view text, int32_t maxWidth, int32_t scale);
 
 // Draws text with its top-left corner at (x, y) in the given colour (converted to the
 // image's depth), clipped to the image.
-void drawText(Image& image, int32_t x, int32_t y, std::string_view text, int32_t scale, PixelFloat colour);
+void drawText(Image& image, int32_t x, int32_t y, std::string_view text, int32_t scale, PF_PixelFloat colour);
 
 }  // namespace tesselon

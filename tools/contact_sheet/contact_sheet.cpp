@@ -21,7 +21,7 @@ constexpr int32_t kMaxCell = 4096;
 constexpr float kSheetGrey = 0.12f;
 constexpr float kCheckerDark = 0.40f;
 constexpr float kCheckerLight = 0.60f;
-constexpr PixelFloat kLabelColour = {1.0f, 0.92f, 0.92f, 0.92f};
+constexpr PF_PixelFloat kLabelColour = {1.0f, 0.92f, 0.92f, 0.92f};
 
 struct Grid {
   int32_t columns, rows;
@@ -50,18 +50,18 @@ void fitInto(const Image& image, int32_t cellWidth, int32_t cellHeight, int32_t&
 }
 
 void fill(Image& sheet, float grey) {
-  for (PixelFloat& p : sheet.pixels<PixelFloat>()) p = {1.0f, grey, grey, grey};
+  for (PF_PixelFloat& p : sheet.pixels<PF_PixelFloat>()) p = {1.0f, grey, grey, grey};
 }
 
 // The shrunk image over a checkerboard, its top-left corner at (left, top).
 void placeImage(Image& sheet, const Image& image, int32_t left, int32_t top, int32_t width, int32_t height) {
-  const std::vector<PixelFloat> shrunk = resamplePremultiplied(image, width, height);
+  const std::vector<PF_PixelFloat> shrunk = resamplePremultiplied(image, width, height);
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
-      const PixelFloat& p = shrunk[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+      const PF_PixelFloat& p = shrunk[std::size_t(y) * std::size_t(width) + std::size_t(x)];
       const bool dark = ((x / kCheckerSquare) + (y / kCheckerSquare)) % 2 == 0;
       const float under = (dark ? kCheckerDark : kCheckerLight) * (1.0f - std::clamp(p.alpha, 0.0f, 1.0f));
-      sheet.at<PixelFloat>(left + x, top + y) = {1.0f, p.red + under, p.green + under, p.blue + under};
+      sheet.at<PF_PixelFloat>(left + x, top + y) = {1.0f, p.red + under, p.green + under, p.blue + under};
     }
   }
 }
