@@ -1,4 +1,4 @@
-// The plug-in's entry point on the emulated host: arbitrary commands, raw parameter values,
+// The plug-in's entry point on the headless host: arbitrary commands, raw parameter values,
 // worlds of any depth, size, padding and origin, requests, scale ratios, and suites and
 // callbacks that fail. The plug-in's sources are linked in, instrumented like the host.
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,5 +1,5 @@
 #pragma once
-// Everything of the After Effects effect interface that the plug-in and the host emulation
+// Everything of the After Effects effect interface that the plug-in and the headless host
 // use: our own declarations, laid out as the host lays out its records on x86-64 Linux
 // and 64-bit Windows alike.
 #include "host_interface/pf_basic_types.h"

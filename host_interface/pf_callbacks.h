@@ -1,7 +1,7 @@
 #pragma once
 // The host's callback tables: interaction (PF_InData::inter), utilities (PF_InData::utils)
 // with the embedded ANSI and colour tables. Slots that neither the plug-in nor the host
-// emulation calls are untyped pointers; every table keeps the host's full size.
+// headless host calls are untyped pointers; every table keeps the host's full size.
 #include "host_interface/pf_basic_types.h"
 #include "host_interface/pf_params.h"
 #include "host_interface/pf_world.h"

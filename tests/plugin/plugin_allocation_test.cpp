@@ -1,6 +1,6 @@
 // The plug-in allocates nothing on the heap: every command, renders at every depth included,
 // runs in the storage of its own call. This binary replaces the global operator new and counts
-// the allocations made while the emulated host's own code is not running on the thread.
+// the allocations made while the headless host's own code is not running on the thread.
 #include <atomic>
 #include <cstdlib>
 #include <memory>

@@ -133,16 +133,16 @@ inline bool allClear(const World& world) {
   return world.samePixels(clear);
 }
 
-// The emulation's area samplers in the engine's sampler shape; the block's src is the world record.
-inline int32_t emulationSampler8(void*, int32_t x, int32_t y, const SampleParams* block, void* pixel) {
+// The headless host's area samplers in the engine's sampler shape; the block's src is the world record.
+inline int32_t headlessHostSampler8(void*, int32_t x, int32_t y, const SampleParams* block, void* pixel) {
   return headless::sampleArea8(static_cast<const PF_EffectWorld*>(block->src), x, y, block->x_radius,
                                block->y_radius, static_cast<PF_Pixel*>(pixel));
 }
-inline int32_t emulationSampler16(void*, int32_t x, int32_t y, const SampleParams* block, void* pixel) {
+inline int32_t headlessHostSampler16(void*, int32_t x, int32_t y, const SampleParams* block, void* pixel) {
   return headless::sampleArea16(static_cast<const PF_EffectWorld*>(block->src), x, y, block->x_radius,
                                 block->y_radius, static_cast<PF_Pixel16*>(pixel));
 }
-inline int32_t emulationSamplerFloat(void*, int32_t x, int32_t y, const SampleParams* block, void* pixel) {
+inline int32_t headlessHostSamplerFloat(void*, int32_t x, int32_t y, const SampleParams* block, void* pixel) {
   return headless::sampleAreaFloat(static_cast<const PF_EffectWorld*>(block->src), x, y, block->x_radius,
                                    block->y_radius, static_cast<PF_PixelFloat*>(pixel));
 }
@@ -167,9 +167,9 @@ inline World expectedRender(const World& input, const World& output, const Effec
                           values.cutTiles};
   TileRenderInputs inputs = renderInputsOf(in, *input.record(), outRecord, params, smartRender,
                                            settings.quality == PF_Quality_HI);
-  inputs.sampleFn = output.depth() == PixelDepth::Eight     ? &emulationSampler8
-                    : output.depth() == PixelDepth::Sixteen ? &emulationSampler16
-                                                            : &emulationSamplerFloat;
+  inputs.sampleFn = output.depth() == PixelDepth::Eight     ? &headlessHostSampler8
+                    : output.depth() == PixelDepth::Sixteen ? &headlessHostSampler16
+                                                            : &headlessHostSamplerFloat;
   // The plug-in takes its maths from the host's ansi table; so does the expectation.
   const PF_ANSICallbacks ansi = headless::makeAnsiCallbacks();
   TileRenderPlan plan = planTileRender(inputs, MathFunctions{ansi.cos, ansi.sin, ansi.sqrt});

@@ -1,5 +1,5 @@
 // Renders through the real plug-in at every depth, on both render paths, compared pixel for pixel
-// with the engine run directly on the same worlds with the emulation's own samplers.
+// with the engine run directly on the same worlds with the headless host's own samplers.
 #include <optional>
 #include <ostream>
 #include <tuple>
