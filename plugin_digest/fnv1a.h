@@ -1,8 +1,11 @@
 #pragma once
-// FNV-1a, 64 bits: a digest that is the same on every platform and needs no library.
+// FNV-1a, 64 bits: a digest that is the same on every platform and needs no library; and the
+// digest of an image's pixels with it, row by row, the bytes past each row's pixels left out.
 #include <cstddef>
 #include <cstdint>
 #include <span>
+
+#include "headless_host/driver/world.h"
 
 namespace tesselon::digest {
 
@@ -19,5 +22,12 @@ class Fnv1a64 {
  private:
   uint64_t state_ = 0xcbf29ce484222325ULL;
 };
+
+inline uint64_t pixelDigest(const headless::World& world) {
+  Fnv1a64 digest;
+  const std::size_t rowLength = static_cast<std::size_t>(world.width()) * headless::bytesPerPixel(world.depth());
+  for (int32_t y = 0; y < world.height(); ++y) digest.add(std::span<const std::byte>(world.row(y), rowLength));
+  return digest.value();
+}
 
 }  // namespace tesselon::digest

@@ -24,7 +24,6 @@
 #include "plugin_digest/pipl_reader.h"
 #include "plugin_digest/pipl_source.h"
 #include "plugin_digest/test_pattern.h"
-#include "plugin_digest/world_digest.h"
 
 namespace tesselon::digest {
 namespace {
