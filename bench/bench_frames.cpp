@@ -3,6 +3,8 @@
 #include <map>
 #include <tuple>
 
+#include "plugin/render_inputs.h"
+
 
 namespace tesselon::bench {
 
@@ -106,21 +108,14 @@ headless::World& sharedNoiseFrame(headless::PixelDepth depth, FrameSize size) {
 }
 
 TileRenderInputs renderInputsOf(TileWork work, const headless::World& input, bool highQuality) {
-  const test_support::EffectValues setting = tileSettingOf(work);
-  TileRenderInputs inputs;
-  inputs.paramValues.horizontalScalePct = setting.horizontalScale;
-  inputs.paramValues.verticalScalePct = setting.verticalScale;
-  inputs.paramValues.rotationDeg = setting.rotation;
-  inputs.paramValues.tileSizePct = setting.tileSize;
-  inputs.paramValues.cutTiles = setting.cutTiles;
-  inputs.inputWidth = input.width();
-  inputs.inputHeight = input.height();
-  inputs.layerWidth = input.width();
-  inputs.layerHeight = input.height();
-  inputs.smartRender = true;
-  inputs.highQuality = highQuality;
-  inputs.inputImage = input.record();
-  return inputs;
+  // What the plug-in gathers for a smart render of the whole frame at full resolution.
+  PF_InData in{};
+  in.downsample_x = in.downsample_y = in.pixel_aspect_ratio = PF_RationalScale{1, 1};
+  in.width = input.width();
+  in.height = input.height();
+  const test_support::EffectValues v = tileSettingOf(work);
+  const TileParams values{v.horizontalScale, v.verticalScale, v.tileSize, v.rotation, v.cutTiles};
+  return renderInputsOf(in, *input.record(), *input.record(), values, true, highQuality);
 }
 
 }  // namespace tesselon::bench
