@@ -1,22 +1,15 @@
-// The host's fill and copy. Rectangles are in the world's pixel coordinates; a null rectangle
-// means the whole world, and every rectangle is clipped to its world, so nothing is written
-// outside a world's pixels (row padding included).
+// The host's fill and copy: pixel_services' fill and copy (see pixel_services/fill_copy.h) on
+// this host's worlds, with its depth checks, faults and call log.
 #include <algorithm>
-#include <cstring>
 
 #include "headless_host/callbacks/host_callbacks.h"
 #include "headless_host/driver/host_code_marker.h"
 #include "headless_host/driver/host_context.h"
 #include "headless_host/driver/pixel_format.h"
+#include "pixel_services/fill_copy.h"
 
 namespace tesselon::headless {
 namespace {
-
-Rect worldBounds(const PF_EffectWorld& world) { return Rect{0, 0, world.width, world.height}; }
-
-std::byte* pixelAddress(const PF_EffectWorld& world, int64_t x, int64_t y, size_t pixelBytes) {
-  return reinterpret_cast<std::byte*>(world.data) + y * world.rowbytes + x * int64_t(pixelBytes);
-}
 
 // The colour of a fill in the world's own depth: 8-bit and 16-bit colours are scaled to the
 // world's range (rounded to nearest), float gets the fraction of full.
@@ -49,18 +42,14 @@ PF_Err fillWorld(HostContext* host, const FillColour& colour, const PF_Rect* dst
   const auto depth = depthOfWorld(world);
   if (!depth) return PF_Err_BAD_CALLBACK_PARAM;
   if (host != nullptr && host->faults.fillFault() != PF_Err_NONE) return host->faults.fillFault();
-  const Rect area = intersect(dst_rect != nullptr ? Rect::from(*dst_rect) : worldBounds(*world), worldBounds(*world));
-  if (area.empty()) return PF_Err_NONE;
-  const size_t pixelBytes = bytesPerPixel(*depth);
-  const void* value = *depth == PixelDepth::Eight     ? static_cast<const void*>(&colour.eight)
-                      : *depth == PixelDepth::Sixteen ? static_cast<const void*>(&colour.sixteen)
-                                                      : static_cast<const void*>(&colour.floating);
-  // The first row is filled pixel by pixel, the others are copies of it.
-  std::byte* first = pixelAddress(*world, area.left, area.top, pixelBytes);
-  for (int64_t x = 0; x < area.width(); ++x) std::memcpy(first + x * int64_t(pixelBytes), value, pixelBytes);
-  const size_t rowLength = size_t(area.width()) * pixelBytes;
-  for (int64_t y = area.top + 1; y < area.bottom; ++y) {
-    std::memcpy(pixelAddress(*world, area.left, y, pixelBytes), first, rowLength);
+  switch (*depth) {
+    case PixelDepth::Eight: pixel_services::fill(pixel_services::bufferOf<PF_Pixel>(*world), dst_rect, colour.eight); break;
+    case PixelDepth::Sixteen:
+      pixel_services::fill(pixel_services::bufferOf<PF_Pixel16>(*world), dst_rect, colour.sixteen);
+      break;
+    case PixelDepth::Float:
+      pixel_services::fill(pixel_services::bufferOf<PF_PixelFloat>(*world), dst_rect, colour.floating);
+      break;
   }
   return PF_Err_NONE;
 }
@@ -82,48 +71,20 @@ PF_Err fillCallback(const char* name, PF_ProgPtr effect_ref, const Colour* color
   return result;
 }
 
-// Copies the source rectangle to the destination rectangle, anchored at their top-left corners,
-// over the smaller of their sizes. Destination pixels whose source lies outside the source world
-// become transparent black, as the samplers treat the outside.
+template <class Pixel>
+void copyPixels(const PF_EffectWorld& src, const PF_EffectWorld& dst, const PF_Rect* src_rect, const PF_Rect* dst_rect) {
+  pixel_services::copy(pixel_services::bufferOf<Pixel>(src), pixel_services::bufferOf<Pixel>(dst), src_rect, dst_rect);
+}
+
 PF_Err copyWorld(HostContext* host, PF_EffectWorld* src, PF_EffectWorld* dst, const PF_Rect* src_rect,
                  const PF_Rect* dst_rect) {
   const auto depth = depthOfWorld(src);
   if (!depth || depthOfWorld(dst) != depth) return PF_Err_BAD_CALLBACK_PARAM;
   if (host != nullptr && host->faults.copyFault() != PF_Err_NONE) return host->faults.copyFault();
-  const Rect from = src_rect != nullptr ? Rect::from(*src_rect) : worldBounds(*src);
-  const Rect to = dst_rect != nullptr ? Rect::from(*dst_rect) : worldBounds(*dst);
-  if (from.empty() || to.empty()) return PF_Err_NONE;
-  const int64_t width = std::min(from.width(), to.width());
-  const int64_t height = std::min(from.height(), to.height());
-  // Offset from destination to source coordinates.
-  const int64_t dx = int64_t{from.left} - to.left;
-  const int64_t dy = int64_t{from.top} - to.top;
-  const Rect target = intersect(
-      Rect{to.left, to.top, int32_t(to.left + width), int32_t(to.top + height)}, worldBounds(*dst));
-  if (target.empty()) return PF_Err_NONE;
-  const size_t pixelBytes = bytesPerPixel(*depth);
-  // The source columns of the target that lie inside the source world.
-  const int64_t inLeft = std::clamp<int64_t>(int64_t{0} - dx, target.left, target.right);
-  const int64_t inRight = std::clamp<int64_t>(int64_t{src->width} - dx, inLeft, target.right);
-  auto copyRow = [&](int64_t y) {
-    std::byte* out = pixelAddress(*dst, 0, y, pixelBytes);
-    const int64_t sy = y + dy;
-    if (sy < 0 || sy >= src->height || inLeft >= inRight) {
-      std::memset(out + target.left * int64_t(pixelBytes), 0, size_t(target.width()) * pixelBytes);
-      return;
-    }
-    // memmove, and before the clearing: a copy within one world may overlap itself.
-    std::memmove(out + inLeft * int64_t(pixelBytes), pixelAddress(*src, inLeft + dx, sy, pixelBytes),
-                 size_t(inRight - inLeft) * pixelBytes);
-    std::memset(out + target.left * int64_t(pixelBytes), 0, size_t(inLeft - target.left) * pixelBytes);
-    std::memset(out + inRight * int64_t(pixelBytes), 0, size_t(target.right - inRight) * pixelBytes);
-  };
-  // Within one world, rows are taken before they are overwritten.
-  const bool bottomUp = src->data == dst->data && dy < 0;
-  if (bottomUp) {
-    for (int64_t y = target.bottom - 1; y >= target.top; --y) copyRow(y);
-  } else {
-    for (int64_t y = target.top; y < target.bottom; ++y) copyRow(y);
+  switch (*depth) {
+    case PixelDepth::Eight: copyPixels<PF_Pixel>(*src, *dst, src_rect, dst_rect); break;
+    case PixelDepth::Sixteen: copyPixels<PF_Pixel16>(*src, *dst, src_rect, dst_rect); break;
+    case PixelDepth::Float: copyPixels<PF_PixelFloat>(*src, *dst, src_rect, dst_rect); break;
   }
   return PF_Err_NONE;
 }

@@ -1,21 +1,14 @@
-// The host's pixel iterators: the pixel function is called once for every pixel of the area
-// (in destination coordinates, clipped to the destination world), in row bands over the
-// context's iteration threads. The first non-zero result stops the iteration and is returned;
-// when several bands fail, the earliest band's error wins, which is the error a single thread
-// would have met first. The source pixel handed over is the one at the same coordinates.
+// The host's pixel iterators: pixel_services' iteration over the context's iteration threads
+// (see pixel_services/pixel_iteration.h), with this host's argument checks, faults and call log.
 #include <algorithm>
-#include <atomic>
-#include <cstring>
-#include <exception>
 #include <new>
-#include <thread>
-#include <vector>
 
 #include "headless_host/callbacks/host_callbacks.h"
 #include "headless_host/driver/host_code_marker.h"
 #include "headless_host/driver/host_context.h"
 #include "headless_host/driver/pixel_format.h"
 #include "headless_host/callbacks/sample_count_batch.h"
+#include "pixel_services/pixel_iteration.h"
 
 namespace tesselon::headless {
 namespace {
@@ -39,90 +32,25 @@ struct IterDepth<PF_PixelFloat> {
 };
 
 template <class Pixel>
-Pixel* pixelRow(PF_EffectWorld& world, int32_t y) {
-  return reinterpret_cast<Pixel*>(reinterpret_cast<std::byte*>(world.data) + int64_t{y} * world.rowbytes);
-}
+using PixelFunc = pixel_services::PixelFunction<Pixel>;
 
-template <class Pixel>
-using PixelFunc = PF_Err (*)(void*, A_long, A_long, Pixel*, Pixel*);
+// This host's bookkeeping around the shared iteration: each thread taking part runs as host code
+// with this host current and gathers its sampler counts in a batch; the pixel function runs as
+// plug-in code.
+struct HostIterationHooks {
+  HostContext* host;
 
-// Everything the workers share. The area's rows are cut into bands of a few rows, many more
-// than threads, which the workers take in row order as they become free, so that a slow or
-// descheduled thread holds up little. Bands are taken in increasing order, so every band
-// before the first failed one runs to its end: the error returned is the one a single thread
-// would have met first.
-template <class Pixel>
-struct IterationJob {
-  HostContext* host = nullptr;
-  PF_EffectWorld* src = nullptr;
-  PF_EffectWorld* dst = nullptr;
-  Rect area;
-  void* refcon = nullptr;
-  PixelFunc<Pixel> pixelFunction = nullptr;
-  int bands = 1;
-  int32_t bandRows = 1;
-  std::atomic<int> nextBand{0};
-  // Lowest index of a band that failed (bands when none has); later bands stop at their next row.
-  std::atomic<int> firstFailedBand{0};
-  std::vector<PF_Err> bandError;
-
-  void failBand(int band, PF_Err error) {
-    bandError[size_t(band)] = error;
-    int seen = firstFailedBand.load();
-    while (band < seen && !firstFailedBand.compare_exchange_weak(seen, band)) {
-    }
-  }
-
-  // One worker thread (or the calling thread): takes bands until none is left or worth running.
-  void work() {
+  template <class Body>
+  void onThread(Body&& body) {
     CurrentHostScope currentHost(host);
     HostCodeScope hostCode;
     SampleCountBatch sampleCounts(host);
-    for (;;) {
-      const int band = nextBand.fetch_add(1);
-      if (band >= bands || firstFailedBand.load() < band) return;
-      try {
-        runRows(band);
-      } catch (...) {
-        failBand(band, PF_Err_INTERNAL_STRUCT_DAMAGED);
-      }
-    }
+    body();
   }
-
-  void runRows(int band) {
-    // Stands in for source pixels outside the source world (and for a missing source); it is
-    // cleared before each use, so a pixel function that writes into it changes nothing.
-    Pixel outside;
-    const int32_t left = area.left;
-    const int32_t right = area.right;
-    const int32_t srcLeft = src != nullptr ? std::clamp(left, 0, std::max(src->width, 0)) : 0;
-    const int32_t srcRight = src != nullptr ? std::clamp(right, srcLeft, std::max(src->width, 0)) : 0;
-    const int32_t top = int32_t(area.top + int64_t{band} * bandRows);
-    const int32_t end = int32_t(std::min<int64_t>(area.bottom, int64_t{top} + bandRows));
-    for (int32_t y = top; y < end; ++y) {
-      if (firstFailedBand.load(std::memory_order_relaxed) < band) return;
-      Pixel* out = pixelRow<Pixel>(*dst, y) + left;
-      Pixel* in = nullptr;
-      const bool sourceRow = src != nullptr && y < src->height && srcLeft < srcRight;
-      if (sourceRow) in = pixelRow<Pixel>(*src, y);
-      for (int32_t x = left; x < right; ++x, ++out) {
-        Pixel* inPixel = &outside;
-        if (sourceRow && x >= srcLeft && x < srcRight) {
-          inPixel = in + x;
-        } else {
-          std::memset(&outside, 0, sizeof outside);
-        }
-        PF_Err error;
-        {
-          PluginCodeScope pluginCode;
-          error = pixelFunction(refcon, x, y, inPixel, out);
-        }
-        if (error != PF_Err_NONE) {
-          failBand(band, error);
-          return;
-        }
-      }
-    }
+  template <class Pixel>
+  PF_Err callPixel(PixelFunc<Pixel> function, void* refcon, A_long x, A_long y, Pixel* in, Pixel* out) {
+    PluginCodeScope pluginCode;
+    return function(refcon, x, y, in, out);
   }
 };
 
@@ -136,39 +64,17 @@ PF_Err runIteration(HostContext* host, PF_EffectWorld* src, const PF_Rect* area,
     if (const PF_Err fault = host->faults.iterateFault(depth); fault != PF_Err_NONE) return fault;
   }
   // A null area is the whole destination world, as for fill and copy.
-  const Rect whole{0, 0, dst->width, dst->height};
-  IterationJob<Pixel> job;
-  job.area = intersect(area != nullptr ? Rect::from(*area) : whole, whole);
-  if (job.area.empty()) return PF_Err_NONE;
-  job.host = host;
-  job.src = src;
-  job.dst = dst;
-  job.refcon = refcon;
-  job.pixelFunction = pixelFunction;
-  const int64_t rows = job.area.height();
+  const pixel_services::PixelBuffer<Pixel> out = pixel_services::bufferOf<Pixel>(*dst);
+  const int64_t rows = int64_t{std::min(area != nullptr ? area->bottom : out.height, out.height)} -
+                       std::max(area != nullptr ? area->top : 0, 0);
+  if (rows <= 0) return PF_Err_NONE;
   const int threads = int(std::min<int64_t>(host != nullptr ? std::max(host->iterationThreads, 1) : 1, rows));
-  // About eight bands per thread, at most 16 rows each.
-  job.bandRows = int32_t(std::clamp<int64_t>(rows / (int64_t{threads} * 8), 1, 16));
-  job.bands = int((rows + job.bandRows - 1) / job.bandRows);
-  job.firstFailedBand = job.bands;
-  job.bandError.assign(size_t(job.bands), PF_Err_NONE);
-
-  std::vector<std::thread> workers;
-  workers.reserve(size_t(threads - 1));
-  for (int worker = 1; worker < threads; ++worker) {
-    try {
-      workers.emplace_back([&job] { job.work(); });
-    } catch (const std::exception&) {
-      break;  // no more threads: those running (and the calling thread) share all bands
-    }
-  }
-  job.work();
-  for (std::thread& worker : workers) worker.join();
-
-  const int failed = job.firstFailedBand.load();
-  return failed < job.bands ? job.bandError[size_t(failed)] : PF_Err_NONE;
+  const pixel_services::PixelBuffer<Pixel> source =
+      src != nullptr ? pixel_services::bufferOf<Pixel>(*src) : pixel_services::PixelBuffer<Pixel>{};
+  pixel_services::RowWorkers workers(threads);
+  return pixel_services::iteratePixels<Pixel>(workers, threads, src != nullptr ? &source : nullptr, out, area, refcon,
+                                              pixelFunction, HostIterationHooks{host});
 }
-
 
 template <class Pixel>
 PF_Err iterateCallback(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,

@@ -1,41 +1,29 @@
 #include "headless_host/callbacks/samplers.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
-
 #include "headless_host/callbacks/host_callbacks.h"
+#include "headless_host/callbacks/sample_count_batch.h"
 #include "headless_host/driver/host_code_marker.h"
 #include "headless_host/driver/host_context.h"
 #include "headless_host/driver/pixel_format.h"
-#include "headless_host/callbacks/sample_count_batch.h"
+#include "pixel_services/sampling.h"
 
 namespace tesselon::headless {
 namespace {
 
-constexpr int64_t kOne = 65536;   // 1.0 in 16.16
-constexpr int64_t kHalf = 32768;  // 0.5 in 16.16
-
-// Channel traits of the three pixel types: where full is, and how a result is finished.
 template <class Pixel>
-struct Channels;
+struct SamplerDepth;
 template <>
-struct Channels<PF_Pixel> {
-  using Value = A_u_char;
+struct SamplerDepth<PF_Pixel> {
   static constexpr PixelDepth depth = PixelDepth::Eight;
   static constexpr PF_PixelFormat format = PF_PixelFormat_ARGB32;
-  static constexpr uint64_t full = 255;
 };
 template <>
-struct Channels<PF_Pixel16> {
-  using Value = A_u_short;
+struct SamplerDepth<PF_Pixel16> {
   static constexpr PixelDepth depth = PixelDepth::Sixteen;
   static constexpr PF_PixelFormat format = PF_PixelFormat_ARGB64;
-  static constexpr uint64_t full = 32768;
 };
 template <>
-struct Channels<PF_PixelFloat> {
-  using Value = A_FpShort;
+struct SamplerDepth<PF_PixelFloat> {
   static constexpr PixelDepth depth = PixelDepth::Float;
   static constexpr PF_PixelFormat format = PF_PixelFormat_ARGB128;
 };
@@ -43,310 +31,21 @@ struct Channels<PF_PixelFloat> {
 // depthOfWorld(world) == the depth of Pixel, checked inline as it is asked on every sample.
 template <class Pixel>
 bool isWorldOf(const PF_EffectWorld* world) {
-  return world != nullptr && world->reserved_long3 == Channels<Pixel>::format;
-}
-
-int64_t floorDiv(int64_t a, int64_t b) {
-  const int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
-template <class Pixel>
-const Pixel* rowOf(const PF_EffectWorld& world, int64_t y) {
-  return reinterpret_cast<const Pixel*>(reinterpret_cast<const std::byte*>(world.data) +
-                                        y * int64_t{world.rowbytes});
-}
-
-// One axis of the filter: the pixels [first, last] that carry weight (before clipping to the
-// world), the weights of the two end pixels (every pixel between weighs kOne), and the sum of
-// all weights, by which the weights are divided. Weights are lengths in 1/65536 pixel.
-struct AxisTaps {
-  int64_t first = 0;
-  int64_t last = 0;
-  int64_t firstWeight = 0;
-  int64_t lastWeight = 0;
-  int64_t denominator = kOne;
-
-  int64_t weight(int64_t i) const {
-    if (i == first) return firstWeight;
-    if (i == last) return lastWeight;
-    return kOne;
-  }
-};
-
-// radius <= 0: the two pixel centres around pos, weighted by distance.
-AxisTaps bilinearTaps(PF_Fixed pos) {
-  const int64_t p = pos;
-  const int64_t i0 = floorDiv(p, kOne);
-  const int64_t f = p - i0 * kOne;
-  return AxisTaps{i0, i0 + 1, kOne - f, f, kOne};
-}
-
-// radius > 0: the box [pos - r, pos + r]; pixel i covers [i - 0.5, i + 0.5).
-AxisTaps boxTaps(PF_Fixed pos, PF_Fixed radius) {
-  const int64_t lo = int64_t{pos} - radius;
-  const int64_t hi = int64_t{pos} + radius;
-  AxisTaps t;
-  t.first = floorDiv(lo + kHalf, kOne);
-  t.last = floorDiv(hi + kHalf - 1, kOne);
-  t.firstWeight = std::min(hi, t.first * kOne + kHalf) - lo;
-  t.lastWeight = hi - std::max(lo, t.last * kOne - kHalf);
-  t.denominator = hi - lo;
-  return t;
-}
-
-AxisTaps tapsFor(PF_Fixed pos, PF_Fixed radius) { return radius > 0 ? boxTaps(pos, radius) : bilinearTaps(pos); }
-
-template <class Pixel>
-Pixel transparent() {
-  Pixel p;
-  std::memset(&p, 0, sizeof p);
-  return p;
-}
-
-__extension__ typedef unsigned __int128 Wide;
-
-// numerator / denominator rounded to nearest, halves up, without overflow.
-template <class U>
-U roundedRatio(U numerator, U denominator) {
-  const U q = numerator / denominator;
-  const U r = numerator - q * denominator;
-  return r >= denominator - r ? q + 1 : q;
-}
-
-// The same for 128-bit sums, with 64-bit division whenever both fit in 64 bits.
-Wide roundedRatioWide(Wide numerator, Wide denominator) {
-  if (((numerator | denominator) >> 64) == 0) return roundedRatio<uint64_t>(uint64_t(numerator), uint64_t(denominator));
-  return roundedRatio<Wide>(numerator, denominator);
-}
-
-// Bilinear at 8 and 16 bits, exactly: the four weights are integers summing to 2^32, so the
-// alpha sum and the three alpha-weighted colour sums are exact in 64 bits (even for 16-bit
-// values up to 65535), and the divisions round exactly.
-template <class Pixel>
-void bilinearInteger(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pixel* out) {
-  using C = Channels<Pixel>;
-  using V = typename C::Value;
-  const int32_t ix = x >> 16;  // floor
-  const int32_t iy = y >> 16;
-  const uint64_t fx = uint32_t(x) & 0xFFFF;
-  const uint64_t fy = uint32_t(y) & 0xFFFF;
-  // A tap of weight 0 reads the same pixel as its partner, so that a sample on the last row or
-  // column needs no pixel beyond the world.
-  const int64_t ix1 = int64_t{ix} + (fx != 0);
-  const int64_t iy1 = int64_t{iy} + (fy != 0);
-  Pixel p00, p10, p01, p11;
-  if (ix >= 0 && iy >= 0 && ix1 < src.width && iy1 < src.height) {
-    const Pixel* r0 = rowOf<Pixel>(src, iy);
-    const Pixel* r1 = rowOf<Pixel>(src, iy1);
-    p00 = r0[ix];
-    p10 = r0[ix1];
-    p01 = r1[ix];
-    p11 = r1[ix1];
-  } else {
-    auto at = [&src](int64_t px, int64_t py) {
-      if (px < 0 || py < 0 || px >= src.width || py >= src.height) return transparent<Pixel>();
-      return rowOf<Pixel>(src, py)[px];
-    };
-    p00 = at(ix, iy);
-    p10 = at(ix1, iy);
-    p01 = at(ix, iy1);
-    p11 = at(ix1, iy1);
-  }
-  const uint64_t w00 = (kOne - fx) * (kOne - fy);
-  const uint64_t w10 = fx * (kOne - fy);
-  const uint64_t w01 = (kOne - fx) * fy;
-  const uint64_t w11 = fx * fy;
-  constexpr uint64_t kRound = uint64_t{1} << 31;
-  const uint64_t a = p00.alpha;
-  if (a != 0 && p10.alpha == a && p01.alpha == a && p11.alpha == a) {
-    // Equal alphas cancel from the colour ratio: colour = sum(w * c) / 2^32, exactly.
-    auto mix = [&](uint64_t c00, uint64_t c10, uint64_t c01, uint64_t c11) {
-      return V(std::min((w00 * c00 + w10 * c10 + w01 * c01 + w11 * c11 + kRound) >> 32, C::full));
-    };
-    out->alpha = V(std::min(a, C::full));
-    out->red = mix(p00.red, p10.red, p01.red, p11.red);
-    out->green = mix(p00.green, p10.green, p01.green, p11.green);
-    out->blue = mix(p00.blue, p10.blue, p01.blue, p11.blue);
-    return;
-  }
-  const uint64_t a00 = w00 * p00.alpha, a10 = w10 * p10.alpha, a01 = w01 * p01.alpha, a11 = w11 * p11.alpha;
-  const uint64_t weightedAlpha = a00 + a10 + a01 + a11;
-  if (weightedAlpha == 0) {
-    *out = transparent<Pixel>();
-    return;
-  }
-  auto mix = [&](uint64_t c00, uint64_t c10, uint64_t c01, uint64_t c11) {
-    return V(std::min(roundedRatio(a00 * c00 + a10 * c10 + a01 * c01 + a11 * c11, weightedAlpha), C::full));
-  };
-  out->alpha = V(std::min((weightedAlpha + kRound) >> 32, C::full));
-  out->red = mix(p00.red, p10.red, p01.red, p11.red);
-  out->green = mix(p00.green, p10.green, p01.green, p11.green);
-  out->blue = mix(p00.blue, p10.blue, p01.blue, p11.blue);
-}
-
-// One row's sums of weight x alpha and weight x alpha x colour. The weights of a row add up to
-// at most the box's length 2r < 2^32, so even 16-bit values of 65535 keep them below 2^64.
-struct RowSums {
-  uint64_t alpha = 0, red = 0, green = 0, blue = 0;
-};
-
-template <class Pixel>
-RowSums rowSums(const Pixel* row, int64_t x0, int64_t x1, const AxisTaps& tx) {
-  RowSums s;
-  for (int64_t px = x0; px <= x1; ++px) {
-    const Pixel& p = row[px];
-    const uint64_t wa = uint64_t(tx.weight(px)) * p.alpha;
-    s.alpha += wa;
-    s.red += wa * p.red;
-    s.green += wa * p.green;
-    s.blue += wa * p.blue;
-  }
-  return s;
-}
-
-// Box (or mixed box and bilinear) at 8 and 16 bits, exactly: weights are integer lengths, row
-// sums fit 64 bits and the weighted rows are gathered in 128 bits, so nothing can overflow.
-template <class Pixel>
-void boxInteger(const PF_EffectWorld& src, const AxisTaps& tx, const AxisTaps& ty, Pixel* out) {
-  using C = Channels<Pixel>;
-  using V = typename C::Value;
-  const int64_t x0 = std::max<int64_t>(tx.first, 0);
-  const int64_t x1 = std::min<int64_t>(tx.last, int64_t{src.width} - 1);
-  const int64_t y0 = std::max<int64_t>(ty.first, 0);
-  const int64_t y1 = std::min<int64_t>(ty.last, int64_t{src.height} - 1);
-  Wide alpha = 0, red = 0, green = 0, blue = 0;
-  for (int64_t py = y0; py <= y1; ++py) {
-    const uint64_t wy = uint64_t(ty.weight(py));
-    if (wy == 0) continue;
-    const Pixel* row = rowOf<Pixel>(src, py);
-    const RowSums sums = rowSums(row, x0, x1, tx);
-    alpha += Wide(sums.alpha) * wy;
-    red += Wide(sums.red) * wy;
-    green += Wide(sums.green) * wy;
-    blue += Wide(sums.blue) * wy;
-  }
-  if (alpha == 0) {
-    *out = transparent<Pixel>();
-    return;
-  }
-  const Wide total = Wide(uint64_t(tx.denominator)) * uint64_t(ty.denominator);
-  const Wide full = C::full;
-  out->alpha = V(std::min(roundedRatioWide(alpha, total), full));
-  out->red = V(std::min(roundedRatioWide(red, alpha), full));
-  out->green = V(std::min(roundedRatioWide(green, alpha), full));
-  out->blue = V(std::min(roundedRatioWide(blue, alpha), full));
-}
-
-// Float: the same sums in double, neither rounded nor clamped.
-void areaFloat(const PF_EffectWorld& src, const AxisTaps& tx, const AxisTaps& ty, PF_PixelFloat* out) {
-  const int64_t x0 = std::max<int64_t>(tx.first, 0);
-  const int64_t x1 = std::min<int64_t>(tx.last, int64_t{src.width} - 1);
-  const int64_t y0 = std::max<int64_t>(ty.first, 0);
-  const int64_t y1 = std::min<int64_t>(ty.last, int64_t{src.height} - 1);
-  double alpha = 0.0, red = 0.0, green = 0.0, blue = 0.0;
-  for (int64_t py = y0; py <= y1; ++py) {
-    const double wy = double(ty.weight(py));
-    if (wy == 0.0) continue;
-    const PF_PixelFloat* row = rowOf<PF_PixelFloat>(src, py);
-    double a = 0.0, r = 0.0, g = 0.0, b = 0.0;
-    for (int64_t px = x0; px <= x1; ++px) {
-      const PF_PixelFloat& p = row[px];
-      const double wa = double(tx.weight(px)) * double(p.alpha);
-      a += wa;
-      r += wa * double(p.red);
-      g += wa * double(p.green);
-      b += wa * double(p.blue);
-    }
-    alpha += wy * a;
-    red += wy * r;
-    green += wy * g;
-    blue += wy * b;
-  }
-  if (alpha == 0.0) {
-    *out = transparent<PF_PixelFloat>();
-    return;
-  }
-  out->alpha = A_FpShort(alpha / (double(tx.denominator) * double(ty.denominator)));
-  out->red = A_FpShort(red / alpha);
-  out->green = A_FpShort(green / alpha);
-  out->blue = A_FpShort(blue / alpha);
-}
-
-// Float bilinear: areaFloat for two taps per axis, unrolled, with the same operations in the
-// same order (so the same values, also for infinities and signed zeros).
-void bilinearFloat(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_PixelFloat* out) {
-  const int64_t ix = x >> 16;
-  const int64_t iy = y >> 16;
-  const int64_t fx = int64_t(uint32_t(x) & 0xFFFF);
-  const int64_t fy = int64_t(uint32_t(y) & 0xFFFF);
-  const double wx[2] = {double(kOne - fx), double(fx)};
-  const double wy[2] = {double(kOne - fy), double(fy)};
-  const bool column[2] = {ix >= 0 && ix < src.width, ix + 1 >= 0 && ix + 1 < src.width};
-  double alpha = 0.0, red = 0.0, green = 0.0, blue = 0.0;
-  for (int j = 0; j < 2; ++j) {
-    const int64_t py = iy + j;
-    if (py < 0 || py >= src.height || wy[j] == 0.0) continue;
-    const PF_PixelFloat* row = rowOf<PF_PixelFloat>(src, py);
-    double a = 0.0, r = 0.0, g = 0.0, b = 0.0;
-    for (int i = 0; i < 2; ++i) {
-      if (!column[i]) continue;
-      const PF_PixelFloat& p = row[ix + i];
-      const double wa = wx[i] * double(p.alpha);
-      a += wa;
-      r += wa * double(p.red);
-      g += wa * double(p.green);
-      b += wa * double(p.blue);
-    }
-    alpha += wy[j] * a;
-    red += wy[j] * r;
-    green += wy[j] * g;
-    blue += wy[j] * b;
-  }
-  if (alpha == 0.0) {
-    *out = transparent<PF_PixelFloat>();
-    return;
-  }
-  out->alpha = A_FpShort(alpha / (double(kOne) * double(kOne)));
-  out->red = A_FpShort(red / alpha);
-  out->green = A_FpShort(green / alpha);
-  out->blue = A_FpShort(blue / alpha);
+  return world != nullptr && world->reserved_long3 == SamplerDepth<Pixel>::format;
 }
 
 template <class Pixel>
 PF_Err sampleArea(const PF_EffectWorld* src, PF_Fixed x, PF_Fixed y, PF_Fixed xRadius, PF_Fixed yRadius,
                   Pixel* out) {
-  if (out == nullptr || !isWorldOf<Pixel>(src)) {
-    return PF_Err_BAD_CALLBACK_PARAM;
-  }
-  if (xRadius <= 0 && yRadius <= 0) {
-    if constexpr (Channels<Pixel>::depth == PixelDepth::Float) {
-      bilinearFloat(*src, x, y, out);
-    } else {
-      bilinearInteger(*src, x, y, out);
-    }
-    return PF_Err_NONE;
-  }
-  if constexpr (Channels<Pixel>::depth == PixelDepth::Float) {
-    areaFloat(*src, tapsFor(x, xRadius), tapsFor(y, yRadius), out);
-  } else {
-    boxInteger(*src, tapsFor(x, xRadius), tapsFor(y, yRadius), out);
-  }
+  if (out == nullptr || !isWorldOf<Pixel>(src)) return PF_Err_BAD_CALLBACK_PARAM;
+  pixel_services::sampleArea(pixel_services::bufferOf<Pixel>(*src), x, y, xRadius, yRadius, out);
   return PF_Err_NONE;
 }
 
 template <class Pixel>
 PF_Err sampleNearest(const PF_EffectWorld* src, PF_Fixed x, PF_Fixed y, Pixel* out) {
-  if (out == nullptr || !isWorldOf<Pixel>(src)) {
-    return PF_Err_BAD_CALLBACK_PARAM;
-  }
-  const int64_t ix = floorDiv(int64_t{x} + kHalf, kOne);
-  const int64_t iy = floorDiv(int64_t{y} + kHalf, kOne);
-  if (ix < 0 || iy < 0 || ix >= src->width || iy >= src->height) {
-    *out = transparent<Pixel>();
-  } else {
-    *out = rowOf<Pixel>(*src, iy)[ix];
-  }
+  if (out == nullptr || !isWorldOf<Pixel>(src)) return PF_Err_BAD_CALLBACK_PARAM;
+  pixel_services::sampleNearest(pixel_services::bufferOf<Pixel>(*src), x, y, out);
   return PF_Err_NONE;
 }
 
@@ -358,7 +57,7 @@ template <SampleKind kind, class Pixel>
 PF_Err sampleCallback(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* params, Pixel* dst) {
   HostCodeScope hostCode;
   if (HostContext* host = HostContext::fromEffectRef(effect_ref)) {
-    if (SampleCountBatch::count(host, Channels<Pixel>::depth)) {
+    if (SampleCountBatch::count(host, SamplerDepth<Pixel>::depth)) {
       if (const auto error = host->faults.samplerOutcome()) return *error;
     }
   }

@@ -1,0 +1,91 @@
+#pragma once
+// Threaded work over the rows of an image. A RowWorkers pool owns its threads for its whole
+// life, so a long-lived user (a filter instance rendering frame after frame) makes one and runs
+// every frame on it; a run allocates nothing, and the calling thread works as one of the threads.
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace tesselon::pixel_services {
+
+// The rows [firstRow, endRow) cut into bands of a few rows, many more than threads, which the
+// threads take in increasing order as they become free, so that a slow or descheduled thread
+// holds up little: about eight bands per thread, at most 16 rows each.
+class RowBands {
+ public:
+  RowBands(int32_t firstRow, int32_t endRow, int threads);
+
+  int count() const { return count_; }
+  // The next band not yet taken, in increasing order; -1 when all are taken.
+  int take() {
+    const int band = next_.fetch_add(1, std::memory_order_relaxed);
+    return band < count_ ? band : -1;
+  }
+  int32_t firstRowOf(int band) const { return int32_t(firstRow_ + int64_t{band} * bandRows_); }
+  int32_t endRowOf(int band) const {
+    return int32_t(std::min<int64_t>(endRow_, int64_t{firstRowOf(band)} + bandRows_));
+  }
+
+ private:
+  int32_t firstRow_;
+  int32_t endRow_;
+  int32_t bandRows_ = 1;
+  int count_ = 0;
+  std::atomic<int> next_{0};
+};
+
+class RowWorkers {
+ public:
+  // A pool of `threads` threads in all (at least 1): the calling thread of each run and
+  // threads - 1 helpers started here. Where the system refuses a thread, the pool has fewer.
+  explicit RowWorkers(int threads);
+  ~RowWorkers();  // stops and joins the helpers
+  RowWorkers(const RowWorkers&) = delete;
+  RowWorkers& operator=(const RowWorkers&) = delete;
+
+  // The threads of a run, the caller's included.
+  int threads() const { return int(helpers_.size()) + 1; }
+
+  // Calls rows(first, end) for bands covering [firstRow, endRow) on the pool's threads and
+  // returns when all have been done. rows must not throw. One run at a time per pool.
+  template <class RowsFunction>
+  void run(int32_t firstRow, int32_t endRow, RowsFunction&& rows) {
+    if (firstRow >= endRow) return;
+    RowBands bands(firstRow, endRow, threads());
+    onEachThread(std::min<int64_t>(threads(), int64_t{endRow} - firstRow), [&] {
+      for (int band = bands.take(); band >= 0; band = bands.take()) rows(bands.firstRowOf(band), bands.endRowOf(band));
+    });
+  }
+
+  // Calls perThread() once on each of min(participants, threads()) threads, the calling thread
+  // among them, and returns when every call has returned: for users that set up state of their
+  // own on each thread around the bands they take. perThread must not throw.
+  template <class PerThread>
+  void onEachThread(int64_t participants, PerThread&& perThread) {
+    using Function = std::remove_reference_t<PerThread>;
+    runOnThreads(int(std::clamp<int64_t>(participants, 1, threads())),
+                 [](void* function) { (*static_cast<Function*>(function))(); }, &perThread);
+  }
+
+ private:
+  void runOnThreads(int participants, void (*call)(void*), void* function);
+  void helperLoop(int index);
+
+  std::vector<std::thread> helpers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable finished_;
+  uint64_t generation_ = 0;  // counts runs, so that a helper wakes once per run
+  int helpersWanted_ = 0;    // helpers 0 .. helpersWanted_ - 1 take part in the current run
+  int helpersBusy_ = 0;
+  bool stopping_ = false;
+  void (*call_)(void*) = nullptr;
+  void* function_ = nullptr;
+};
+
+}  // namespace tesselon::pixel_services
