@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/fixed_point.h"
-#include "engine/pixel_blend_inline.h"
+#include "engine/pixel_blend.h"
 #include "engine/pixel_types.h"
 
 namespace tesselon {
@@ -25,14 +25,14 @@ template <>
 struct PixelDepthRules<Pixel8> {
   static bool hasAlpha(uint8_t alpha) { return alpha != 0; }
   static uint8_t fadedAlpha(uint8_t alpha, double factor) { return fadedIntegerAlpha(alpha, factor); }
-  static void blendOver(const Pixel8& top, const Pixel8& bottom, Pixel8& out) { blendOver8Inline(top, bottom, out); }
+  static void blendOver(const Pixel8& top, const Pixel8& bottom, Pixel8& out) { blendOver8(top, bottom, out); }
 };
 
 template <>
 struct PixelDepthRules<Pixel16> {
   static bool hasAlpha(uint16_t alpha) { return alpha != 0; }
   static uint16_t fadedAlpha(uint16_t alpha, double factor) { return fadedIntegerAlpha(alpha, factor); }
-  static void blendOver(const Pixel16& top, const Pixel16& bottom, Pixel16& out) { blendOver16Inline(top, bottom, out); }
+  static void blendOver(const Pixel16& top, const Pixel16& bottom, Pixel16& out) { blendOver16(top, bottom, out); }
 };
 
 template <>
@@ -41,7 +41,7 @@ struct PixelDepthRules<PixelFloat> {
   static bool hasAlpha(float alpha) { return alpha != 0.0f; }
   static float fadedAlpha(float alpha, double factor) { return static_cast<float>(static_cast<double>(alpha) * factor); }
   static void blendOver(const PixelFloat& top, const PixelFloat& bottom, PixelFloat& out) {
-    blendOverFloatInline(top, bottom, out);
+    blendOverFloat(top, bottom, out);
   }
 };
 

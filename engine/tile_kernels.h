@@ -2,6 +2,7 @@
 // The per-pixel kernels of a MapTiles render, in the shape of the host's
 // pixel-iteration callback: (record, x, y, input pixel, output pixel) -> error number.
 // The input pixel is never read; the record is only read.
+#include <cmath>
 #include <cstdint>
 
 #include "engine/pixel_types.h"
@@ -13,15 +14,31 @@ namespace tesselon {
 // One function for every depth, since it never touches pixel data itself.
 int32_t plainTileKernel(void* record, int32_t x, int32_t y, void* in, void* out);
 
-// The tile edge nearest to a pixel, as positions on a clock face.
-enum class NeighbourSide : int32_t { None = 0, Right = 3, Bottom = 6, Left = 9, Top = 12 };
-
-NeighbourSide neighbourSideOf(bool overlap, double lx, double ly);
-double edgeFadeFactor(const TileMapRecord& record, double u, double v);
-
 // Cut Tiles on: clip, fade the edge, and blend in the neighbour across the nearest edge.
 int32_t cutTileKernel8(void* record, int32_t x, int32_t y, Pixel8* in, Pixel8* out);
 int32_t cutTileKernel16(void* record, int32_t x, int32_t y, Pixel16* in, Pixel16* out);
 int32_t cutTileKernelFloat(void* record, int32_t x, int32_t y, PixelFloat* in, PixelFloat* out);
+
+// The tile edge nearest to a pixel, as positions on a clock face.
+enum class NeighbourSide : int32_t { None = 0, Right = 3, Bottom = 6, Left = 9, Top = 12 };
+
+// Which edge of its cell a pixel lies nearest to: the cell is cut along its diagonals.
+// Inline, like the fade below, because the cut kernels apply it on every pixel.
+inline NeighbourSide neighbourSideOf(bool overlap, double lx, double ly) {
+  if (!overlap) return NeighbourSide::None;
+  if (!(ly * ly + lx * lx > 0)) return NeighbourSide::None;  // the tile's centre (or a NaN)
+  if (ly + lx > 0) return ly > lx ? NeighbourSide::Bottom : NeighbourSide::Right;
+  return ly > lx ? NeighbourSide::Left : NeighbourSide::Top;
+}
+
+// The antialiased edge of a cut tile: alpha falls linearly from halfTile to the clip limit.
+inline double edgeFadeFactor(const TileMapRecord& record, double u, double v) {
+  double factor = 1;
+  const double au = std::fabs(u);
+  const double av = std::fabs(v);
+  if (au > record.halfTile) factor = 1 - (au - record.halfTile) * record.fadeRateX;
+  if (av > record.halfTile) factor = factor * (1 - (av - record.halfTile) * record.fadeRateY);
+  return factor;
+}
 
 }  // namespace tesselon

@@ -1,12 +1,35 @@
 // From the parameter values and the geometry of one render to a render plan and, for
 // MapTiles, to every per-render constant that the kernels read.
+#include "engine/tile_geometry.h"
+
 #include <cmath>
 #include <cstdint>
 
 #include "engine/fixed_point.h"
-#include "engine/tile_geometry.h"
 
 namespace tesselon {
+
+// Cosine, sine and square root from the standard library, for builds without a host.
+MathFunctions standardMathFunctions() {
+  return {[](double v) { return std::cos(v); }, [](double v) { return std::sin(v); },
+          [](double v) { return std::sqrt(v); }};
+}
+
+// Conversion factors between image pixels at render scale and layer units.
+ScaleFactors computeScaleFactors(Ratio downsampleX, Ratio downsampleY, Ratio pixelAspect) {
+  ScaleFactors sf;
+  sf.inverseAspect = static_cast<double>(pixelAspect.den) / static_cast<double>(pixelAspect.num);
+  // Image pixels per layer unit: a wide pixel covers more than one unit horizontally.
+  const double bx = (static_cast<double>(downsampleX.num) * sf.inverseAspect) / static_cast<double>(downsampleX.den);
+  const double by = static_cast<double>(downsampleY.num) / static_cast<double>(downsampleY.den);
+  sf.pixelToLayerX = 1 / bx;
+  sf.pixelToLayerY = 1 / by;
+  sf.layerToFixedX = bx * 65536;
+  sf.layerToFixedY = by * 65536;
+  sf.meanPixelToLayer = (sf.pixelToLayerY + sf.pixelToLayerX) * 0.5;
+  return sf;
+}
+
 namespace {
 
 // Where the tile grid's centre and the sample positions move when the output image

@@ -1,11 +1,23 @@
-// Cut Tiles on: each tile's content is clipped to its square with a faded edge, and where a
-// neighbouring tile's square reaches across the nearest edge, its sample is blended in.
-#include "engine/cut_tile_rules.h"
-#include "engine/pixel_depth_rules.h"
-#include "engine/tile_cell_mapping.h"
+// The per-pixel kernels. Cut Tiles off: every pixel shows its own tile's content through one
+// area sample. Cut Tiles on: each tile's content is clipped to its square with a faded edge, and
+// where a neighbouring tile's square reaches across the nearest edge, its sample is blended in.
 #include "engine/tile_kernels.h"
 
+#include "engine/pixel_depth_rules.h"
+#include "engine/tile_cell_mapping.h"
+
 namespace tesselon {
+
+int32_t plainTileKernel(void* record, int32_t x, int32_t y, void* /*in*/, void* out) {
+  const auto& r = *static_cast<const TileMapRecord*>(record);
+  const TileCell cell = tileCellOf(r, x, y);
+  const SourceOffset source = sourceOffsetOf(r, cell);
+  const int32_t fx = fixedSampleX(r, source.u, cell.cx);
+  const int32_t fy = fixedSampleY(r, source.v, cell.cy);
+  // The sampler writes the pixel, so this one function serves every depth.
+  return r.sampleFn(r.effectRef, fx, fy, &r.sampleParams, out);
+}
+
 namespace {
 
 bool outsideClip(const TileMapRecord& r, double u, double v) {
@@ -16,7 +28,7 @@ template <typename Pixel>
 void applyEdgeFade(const TileMapRecord& r, double u, double v, Pixel& pixel) {
   using Rules = PixelDepthRules<Pixel>;
   if (!r.cutTiles || !Rules::hasAlpha(pixel.alpha)) return;
-  const double factor = cut_rules::fadeFactor(r, u, v);
+  const double factor = edgeFadeFactor(r, u, v);
   if (factor < 1) pixel.alpha = Rules::fadedAlpha(pixel.alpha, factor);
 }
 
@@ -42,7 +54,7 @@ template <typename Pixel>
 int32_t cutTileKernel(const TileMapRecord& r, int32_t x, int32_t y, Pixel& out) {
   const TileCell cell = tileCellOf(r, x, y);
   const SourceOffset own = sourceOffsetOf(r, cell);
-  const NeighbourSide side = cut_rules::nearestSide(r.overlap, cell.lx, cell.ly);
+  const NeighbourSide side = neighbourSideOf(r.overlap, cell.lx, cell.ly);
   int32_t result = 0;
 
   // Outside the tile's square the pixel is transparent; its colour channels stay as they were.
