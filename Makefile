@@ -34,7 +34,7 @@ test-asan:
 
 # The threaded tests under ThreadSanitizer: those labelled tsan (concurrent renders, the headless
 # host's split pixel iteration, the plug-in's threaded renders). Only what they need is built.
-TSAN_TARGETS = Tesselon tesselon_concurrency_tests tesselon_headless_host_pixel_tests tesselon_plugin_tests
+TSAN_TARGETS = Tesselon tesselon_concurrency_tests tesselon_headless_host_callback_tests tesselon_pixel_services_tests tesselon_plugin_tests
 test-tsan:
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TARGETS)

@@ -1,4 +1,4 @@
-// The 8-bit and 16-bit area samplers against a reference that weighs every pixel of the world
+// The 8-bit and 16-bit area samplers against a reference that weighs every pixel of the image
 // by its coverage, exactly, over a table of positions and radii: centres, between centres,
 // near and past the edges, bilinear, box and mixed.
 #include <gtest/gtest.h>
@@ -6,16 +6,13 @@
 #include <ostream>
 #include <vector>
 
-#include "headless_host/callbacks/samplers.h"
-#include "headless_host/driver/world.h"
-#include "pixel_test_support.h"
+#include "pixel_services/sampling.h"
+#include "test_image.h"
 
-namespace tesselon::headless {
+namespace tesselon::pixel_services {
 namespace {
 
-using testing::fillPattern16;
-using testing::fillPattern8;
-using testing::referenceSample;
+using testing::TestImage;
 
 constexpr int64_t kPx = 65536;
 
@@ -43,35 +40,32 @@ std::vector<SampleCase> sampleCases() {
   return cases;
 }
 
-class SamplerExactness : public ::testing::TestWithParam<SampleCase> {};
-
-TEST_P(SamplerExactness, EightBitEqualsCoverageReference) {
-  World world(PixelDepth::Eight, 7, 5, testing::worldOptions(12));
-  fillPattern8(world);
-  const SampleCase c = GetParam();
-  PF_Pixel got{1, 2, 3, 4};
-  ASSERT_EQ(sampleArea8(world.record(), PF_Fixed(c.x), PF_Fixed(c.y), PF_Fixed(c.rx), PF_Fixed(c.ry), &got), 0);
-  const PF_Pixel want = referenceSample<PF_Pixel>(world, c.x, c.y, c.rx, c.ry, 255);
+template <class Pixel>
+void expectReference(const TestImage<Pixel>& image, const SampleCase& c, uint64_t full) {
+  Pixel got{1, 2, 3, 4};
+  sampleArea(image.buffer(), PF_Fixed(c.x), PF_Fixed(c.y), PF_Fixed(c.rx), PF_Fixed(c.ry), &got);
+  const Pixel want = testing::referenceSample(image, c.x, c.y, c.rx, c.ry, full);
   EXPECT_EQ(got.alpha, want.alpha);
   EXPECT_EQ(got.red, want.red);
   EXPECT_EQ(got.green, want.green);
   EXPECT_EQ(got.blue, want.blue);
 }
 
+class SamplerExactness : public ::testing::TestWithParam<SampleCase> {};
+
+TEST_P(SamplerExactness, EightBitEqualsCoverageReference) {
+  TestImage<PF_Pixel> image(7, 5, 12);
+  testing::fillPattern(image);
+  expectReference(image, GetParam(), 255);
+}
+
 TEST_P(SamplerExactness, SixteenBitEqualsCoverageReference) {
-  World world(PixelDepth::Sixteen, 7, 5, testing::worldOptions(8));
-  fillPattern16(world);
-  const SampleCase c = GetParam();
-  PF_Pixel16 got{1, 2, 3, 4};
-  ASSERT_EQ(sampleArea16(world.record(), PF_Fixed(c.x), PF_Fixed(c.y), PF_Fixed(c.rx), PF_Fixed(c.ry), &got), 0);
-  const PF_Pixel16 want = referenceSample<PF_Pixel16>(world, c.x, c.y, c.rx, c.ry, 32768);
-  EXPECT_EQ(got.alpha, want.alpha);
-  EXPECT_EQ(got.red, want.red);
-  EXPECT_EQ(got.green, want.green);
-  EXPECT_EQ(got.blue, want.blue);
+  TestImage<PF_Pixel16> image(7, 5, 8);
+  testing::fillPattern(image);
+  expectReference(image, GetParam(), 32768);
 }
 
 INSTANTIATE_TEST_SUITE_P(PositionsAndRadii, SamplerExactness, ::testing::ValuesIn(sampleCases()));
 
 }  // namespace
-}  // namespace tesselon::headless
+}  // namespace tesselon::pixel_services

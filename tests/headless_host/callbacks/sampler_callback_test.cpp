@@ -110,5 +110,26 @@ TEST_F(SamplerCallbacks, MissingBlockOrWorldIsRefused) {
   EXPECT_EQ(callbacks::subpixelSample8(nullptr, 0, 0, &wrongDepth, &p8), PF_Err_BAD_CALLBACK_PARAM);
 }
 
+// The checked samplers on this host's worlds refuse a missing world, a record this host did not
+// make and a world of another depth, and leave the pixel as it was.
+TEST(SamplerArguments, RefuseMissingOrForeignWorlds) {
+  World w8(PixelDepth::Eight, 2, 2);
+  World w16(PixelDepth::Sixteen, 2, 2);
+  PF_EffectWorld foreign = *w8.record();
+  foreign.reserved_long3 = 0;  // not marked by this host
+  PF_Pixel p8{1, 2, 3, 4};
+  PF_Pixel16 p16{1, 2, 3, 4};
+  PF_PixelFloat pf{1, 2, 3, 4};
+  EXPECT_EQ(sampleArea8(nullptr, 0, 0, 0, 0, &p8), PF_Err_BAD_CALLBACK_PARAM);
+  EXPECT_EQ(sampleArea8(&foreign, 0, 0, 0, 0, &p8), PF_Err_BAD_CALLBACK_PARAM);
+  EXPECT_EQ(sampleArea8(w16.record(), 0, 0, 0, 0, &p8), PF_Err_BAD_CALLBACK_PARAM);
+  EXPECT_EQ(sampleArea16(w8.record(), 0, 0, 0, 0, &p16), PF_Err_BAD_CALLBACK_PARAM);
+  EXPECT_EQ(sampleAreaFloat(w16.record(), 0, 0, kPx, kPx, &pf), PF_Err_BAD_CALLBACK_PARAM);
+  EXPECT_EQ(sampleArea8(w8.record(), 0, 0, 0, 0, nullptr), PF_Err_BAD_CALLBACK_PARAM);
+  EXPECT_EQ(p8.alpha, 1);
+  EXPECT_EQ(p16.red, 2);
+  EXPECT_EQ(pf.blue, 4.0f);
+}
+
 }  // namespace
 }  // namespace tesselon::headless
