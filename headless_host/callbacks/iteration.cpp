@@ -7,7 +7,7 @@
 #include "headless_host/driver/host_code_marker.h"
 #include "headless_host/driver/host_context.h"
 #include "headless_host/driver/pixel_format.h"
-#include "headless_host/callbacks/sample_count_batch.h"
+#include "headless_host/callbacks/samplers.h"
 #include "pixel_services/pixel_iteration.h"
 
 namespace tesselon::headless {

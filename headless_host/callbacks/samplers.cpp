@@ -1,7 +1,6 @@
 #include "headless_host/callbacks/samplers.h"
 
 #include "headless_host/callbacks/host_callbacks.h"
-#include "headless_host/callbacks/sample_count_batch.h"
 #include "headless_host/driver/host_code_marker.h"
 #include "headless_host/driver/host_context.h"
 #include "headless_host/driver/pixel_format.h"

@@ -46,14 +46,18 @@ struct HostContext {
   }
 };
 
+namespace detail {
+inline thread_local HostContext* currentHost = nullptr;
+}  // namespace detail
+
 // The thread's current host: set by HeadlessHost around every call into the plug-in, and in
 // its iteration workers. AcquireSuite, ReleaseSuite and PF_GetPixelFormat use it.
-HostContext* currentHost();
+inline HostContext* currentHost() { return detail::currentHost; }
 
 class CurrentHostScope {
  public:
-  explicit CurrentHostScope(HostContext* host);
-  ~CurrentHostScope();
+  explicit CurrentHostScope(HostContext* host) : previous_(detail::currentHost) { detail::currentHost = host; }
+  ~CurrentHostScope() { detail::currentHost = previous_; }
   CurrentHostScope(const CurrentHostScope&) = delete;
   CurrentHostScope& operator=(const CurrentHostScope&) = delete;
 

@@ -59,8 +59,6 @@ void World::setOrigin(int32_t x, int32_t y) {
   record_.origin_y = y;
 }
 
-void World::setExtentHint(Rect extentHint) { record_.extent_hint = extentHint.toLRect(); }
-
 std::byte* World::row(int32_t y) {
   assert(y >= 0 && y < height());
   return storage_.data() + size_t(y) * size_t(record_.rowbytes);

@@ -42,7 +42,6 @@ class World {
   const PF_EffectWorld* record() const { return &record_; }
 
   void setOrigin(int32_t x, int32_t y);
-  void setExtentHint(Rect extentHint);
 
   // Typed access; the depth must match (checked with assert). (x, y) must lie inside.
   PF_Pixel& pixel8(int32_t x, int32_t y);
