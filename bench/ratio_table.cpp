@@ -115,21 +115,38 @@ void printHighQualityTable(std::ostream& out, const RunCollector& runs, const st
   out << "\n";
 }
 
+// The plug-in's own work per pixel against a whole 8-bit cv::remap pixel on ready maps.
+double kernelLimitOf(TileWork work) {
+  switch (work) {
+    case TileWork::Plain:
+      return 1.0;
+    case TileWork::CutNoOverlap:
+      return 1.4;
+    case TileWork::CutOverlap:
+      return 2.3;
+  }
+  return 0;
+}
+
 void printKernelTable(std::ostream& out, const RunCollector& runs, Verdicts& verdicts) {
   const double pixels = double{kHd.width} * kHd.height;
+  const auto perPixel = [&](Time ms) { return ms ? Time(*ms * 1e6 / pixels) : std::nullopt; };
+  const Time remapPixel = perPixel(fasterOf(runs.fastestMs(remapBenchName(kHd, PixelDepth::Eight, RemapVariant::FixedMaps, 1)),
+                                            runs.fastestMs(remapBenchName(kHd, PixelDepth::Eight, RemapVariant::FloatMaps, 1))));
   out << "### Per-pixel kernel cost (1 thread, " << sizeName(kHd) << ", ns per pixel)\n\n"
-      << "| kernel | depth | null sampler | bilinear sampler | of which sampling | null ÷ bilinear | target | |\n"
-      << "|---|---|--:|--:|--:|--:|---|---|\n";
+      << "A whole 8-bit cv::remap pixel on ready maps costs " << number(remapPixel, 2) << " ns.\n\n"
+      << "| kernel | depth | null sampler | bilinear sampler | of which sampling | null ÷ bilinear "
+         "| null ÷ 8-bit remap pixel | target | |\n"
+      << "|---|---|--:|--:|--:|--:|--:|---|---|\n";
   for (const TileWork work : {TileWork::Plain, TileWork::CutNoOverlap, TileWork::CutOverlap}) {
     for (const PixelDepth depth : kDepths) {
-      Time own = runs.fastestMs(kernelBenchName(work, depth, Sampler::Null));
-      Time seen = runs.fastestMs(kernelBenchName(work, depth, Sampler::Bilinear));
-      if (own) own = *own * 1e6 / pixels;
-      if (seen) seen = *seen * 1e6 / pixels;
-      const Time share = ratioOf(own, seen);
-      const Time sampling = differenceOf(seen, own);
+      const Time own = perPixel(runs.fastestMs(kernelBenchName(work, depth, Sampler::Null)));
+      const Time seen = perPixel(runs.fastestMs(kernelBenchName(work, depth, Sampler::Bilinear)));
+      const Time ownRatio = ratioOf(own, remapPixel);
+      const double limit = kernelLimitOf(work);
       out << "| " << tileWorkTitle(work) << " | " << depthLabel(depth) << " | " << number(own, 2) << " | "
-          << number(seen, 2) << " | " << number(sampling, 2) << " | " << number(share, 3) << " | ≤ 0.333 | " << verdicts.atMost(share, 1.0 / 3.0)
+          << number(seen, 2) << " | " << number(differenceOf(seen, own), 2) << " | " << number(ratioOf(own, seen), 3)
+          << " | " << number(ownRatio, 2) << " | " << limitText(limit) << " | " << verdicts.atMost(ownRatio, limit)
           << " |\n";
     }
   }

@@ -65,9 +65,10 @@ struct TileMapRecord {
   double limitY = 0.0;
   double fadeRateX = 0.0;
   double fadeRateY = 0.0;
+  // The matrix by columns, so that each column loads as one (u, v) pair.
   double m00 = 0.0;
-  double m01 = 0.0;
   double m10 = 0.0;
+  double m01 = 0.0;
   double m11 = 0.0;
   StepPair stepRight;
   StepPair stepBottom;

@@ -19,6 +19,14 @@ int32_t cutTileKernel8(void* record, int32_t x, int32_t y, Pixel8* in, Pixel8* o
 int32_t cutTileKernel16(void* record, int32_t x, int32_t y, Pixel16* in, Pixel16* out);
 int32_t cutTileKernelFloat(void* record, int32_t x, int32_t y, PixelFloat* in, PixelFloat* out);
 
+// The same kernels, one axis at a time through the steps of tile_cell_mapping.h. The kernels
+// above compute both axes at once and fall back to these where a value leaves the int32 range;
+// the tests hold the two to the same results.
+int32_t scalarPlainTileKernel(void* record, int32_t x, int32_t y, void* in, void* out);
+int32_t scalarCutTileKernel8(void* record, int32_t x, int32_t y, Pixel8* in, Pixel8* out);
+int32_t scalarCutTileKernel16(void* record, int32_t x, int32_t y, Pixel16* in, Pixel16* out);
+int32_t scalarCutTileKernelFloat(void* record, int32_t x, int32_t y, PixelFloat* in, PixelFloat* out);
+
 // The tile edge nearest to a pixel, as positions on a clock face.
 enum class NeighbourSide : int32_t { None = 0, Right = 3, Bottom = 6, Left = 9, Top = 12 };
 
