@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "renderer/command/declared_parameters.h"
+#include "renderer/image_io/expected.h"
 
 namespace CLI {
 class App;
 class Option;
+class ParseError;
 }
 
 namespace tesselon {
@@ -26,8 +28,15 @@ struct CommandLine {
   std::string plugin;  // empty: the plug-in beside the program
   bool about = false;
   bool listParams = false;
+  bool listFormats = false;
+  bool version = false;
   bool legacyRender = false;
   bool progress = false;
+  bool verbose = false;
+  bool dryRun = false;
+  bool force = false;
+  bool noClobber = false;
+  bool strict = false;
   std::string renderScale = "1";
   std::string pixelAspect = "1";
   std::string quality = "high";
@@ -36,6 +45,9 @@ struct CommandLine {
   std::string region;  // empty: the whole layer
   std::string threads;  // empty: the machine's hardware threads
   std::string maxPixels;
+  std::string colorSpace;          // empty: the input's, unconverted
+  std::string compression;         // empty: the format's own
+  std::string compressionQuality;  // empty: the format's own
   std::vector<ParameterText> parameters;  // only those given
 };
 
@@ -51,17 +63,27 @@ class CommandLineBinding {
   CommandLineBinding(CLI::App& app, const std::vector<DeclaredParameter>& parameters);
   CommandLineBinding(const CommandLineBinding&) = delete;
   CommandLineBinding& operator=(const CommandLineBinding&) = delete;
-  CommandLine collect() const;
+  // The line as parsed; a switch given a value (--no-cut-tiles=0) is a usage error.
+  Expected<CommandLine> collect() const;
 
  private:
   struct ParameterSlot {
     const DeclaredParameter* parameter;
     std::string text;
-    bool off = false;  // --no-NAME of a checkbox
+    std::string off;  // --no-NAME of a checkbox: "true" when given bare
     const CLI::Option* given = nullptr;
+    const CLI::Option* offGiven = nullptr;
   };
   CommandLine line_;
   std::vector<ParameterSlot> slots_;
 };
+
+// The option parser's complaint in the renderer's words, such as "unknown option --rotatoin
+// (did you mean --rotation?)", naming the closest option of app where one is near.
+std::string describeParseError(const CLI::App& app, const CLI::ParseError& error);
+
+// The option of app whose name is nearest to the misspelt one, such as "--rotation" for
+// "--rotatoin"; empty when none is near enough to be meant.
+std::string nearestOption(const CLI::App& app, const std::string& typed);
 
 }  // namespace tesselon

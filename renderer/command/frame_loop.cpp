@@ -2,19 +2,50 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <set>
+#include <utility>
 
+#include "renderer/image_io/channel_mapping.h"
 #include "renderer/image_io/image_convert.h"
 #include "renderer/image_io/image_reader.h"
 #include "renderer/image_io/image_writer.h"
+#include "renderer/image_io/output_target.h"
 #include "renderer/image_io/quiet_stderr.h"
-#include "renderer/command/render_scale.h"
 #include "renderer/image_io/test_pattern.h"
+#include "renderer/command/render_scale.h"
 
 namespace tesselon {
 namespace {
+
+// The built-in pattern's colours are meant to be seen as they are, on an sRGB display.
+constexpr const char* kPatternColorSpace = "sRGB";
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string milliseconds(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f ms", ms);
+  return text;
+}
+
+void warn(const std::string& message) { std::fprintf(stderr, "tesselon-render: warning: %s\n", message.c_str()); }
+
+std::string depthWords(ImageDepth depth) {
+  switch (depth) {
+    case ImageDepth::Bits8: return "8-bit";
+    case ImageDepth::Bits16: return "16-bit";
+    case ImageDepth::Float: break;
+  }
+  return "float";
+}
 
 // The folder that will hold the output must exist and take new files; checked before any
 // rendering so that a long render does not end in a failed write.
@@ -31,23 +62,148 @@ Status checkOutputFolder(const std::filesystem::path& target) {
   return success();
 }
 
+bool transparent(const PF_Pixel8& p) { return p.alpha < kHostFull8; }
+bool transparent(const PF_Pixel16& p) { return p.alpha < kHostFull16; }
+bool transparent(const PF_PixelFloat& p) { return !(p.alpha >= 1.0f); }
+
+bool hasTransparency(const Image& image) {
+  return visitPixels(image, [](auto pixels) {
+    for (const auto& p : pixels) {
+      if (transparent(p)) return true;
+    }
+    return false;
+  });
+}
+
+// What the whole job reads and writes, found and checked before any frame is rendered.
+struct JobPlan {
+  ImageDepth depth = ImageDepth::Bits8;  // of the render and the output
+  std::string sourceColorSpace;          // the input's; may be empty
+  WriteOptions write;                    // with the colour space the output holds
+  OutputFormat format;
+};
+
+std::string inputName(const RenderJob& job, int64_t frame) {
+  return job.input ? job.input->expand(frame) : "the test pattern";
+}
+
+// A frame's output may not be any frame's input: it would be gone, or half-written, when read.
+Status checkOutputs(const RenderJob& job) {
+  std::set<std::pair<dev_t, ino_t>> inputs;
+  if (job.input) {
+    const bool sequence = job.input->hasFrameField();
+    for (int64_t i = 0; i < (sequence ? job.frames.count() : 1); ++i) {
+      if (const auto id = identityOf(job.input->expand(job.frames.frameAt(i)))) inputs.insert({id->device, id->inode});
+    }
+  }
+  for (int64_t i = 0; i < job.frames.count(); ++i) {
+    const std::string target = job.output.expand(job.frames.frameAt(i));
+    if (Status folder = checkOutputFolder(target); !folder) return folder;
+    Expected<OutputTarget> resolved = resolveOutputTarget(target);
+    if (!resolved) return Failure{resolved.error()};
+    const OutputTarget& t = resolved.value();
+    if (t.exists && inputs.count({t.identity.device, t.identity.inode}) > 0) {
+      return fail(target + ": is also an input of this render (write the output to another file)");
+    }
+    if (Status replaceable = checkReplaceable(t, target, job.write.replace); !replaceable) return replaceable;
+  }
+  return success();
+}
+
+Expected<JobPlan> planJob(const RenderJob& job, const PluginSession& session) {
+  JobPlan plan;
+  const int64_t first = job.frames.first();
+  if (job.input) {
+    Expected<ImageHeader> header = [&] {
+      const QuietStderr quiet;
+      return readImageHeader(job.input->expand(first), ImageReadOptions{job.maxPixels});
+    }();
+    if (!header) return Failure{header.error()};
+    const ImageHeader& h = header.value();
+    plan.depth = job.depth.value_or(h.depth);
+    plan.sourceColorSpace = h.colorSpace;
+    if (job.verbose) {
+      std::fprintf(stderr, "tesselon-render: input %s: %d x %d, %d channels of %s (%s), colour space %s\n",
+                   job.input->expand(first).c_str(), h.width, h.height, h.channels, h.storedType.c_str(),
+                   h.format.c_str(), h.colorSpace.empty() ? "not named" : h.colorSpace.c_str());
+    }
+  } else {
+    plan.depth = job.depth.value_or(ImageDepth::Bits8);
+    plan.sourceColorSpace = kPatternColorSpace;
+  }
+  if (Status able = session.requireCapabilities(job.path, plan.depth); !able) return Failure{able.error()};
+
+  plan.write = job.write;
+  plan.write.colorSpace = plan.sourceColorSpace;
+  if (!job.colorSpace.empty()) {
+    if (plan.sourceColorSpace.empty()) {
+      return fail("--colorspace: " + inputName(job, first) + " names no colour space to convert from");
+    }
+    if (Status known = checkColorConversion(plan.sourceColorSpace, job.colorSpace); !known) {
+      return fail("--colorspace: " + known.error());
+    }
+    plan.write.colorSpace = job.colorSpace;
+  }
+
+  if (Status outputs = checkOutputs(job); !outputs) return Failure{outputs.error()};
+  const std::string firstTarget = job.output.expand(first);
+  Expected<OutputFormat> format = probeOutputFormat(firstTarget, plan.depth, plan.write);
+  if (!format) return Failure{format.error()};
+  plan.format = format.value();
+  const OutputFormat& f = plan.format;
+  auto refuseOrWarn = [&](const std::string& message) -> Status {
+    if (job.strict) return fail(message + " (--strict)");
+    warn(message);
+    return success();
+  };
+  if (!f.holdsDepth) {
+    Status s = refuseOrWarn(firstTarget + ": " + f.name + " cannot hold " + depthWords(plan.depth) +
+                            " values; the render is written as " + f.storedType);
+    if (!s) return Failure{s.error()};
+  }
+  const std::string& held = plan.write.colorSpace;
+  if (!held.empty() && !f.colorSpaceReadBack.empty() && !sameColorSpace(held, f.colorSpaceReadBack)) {
+    Status s = refuseOrWarn(firstTarget + ": " + f.name + " files are read as " + f.colorSpaceReadBack +
+                            ", but the render holds " + held + " values (--colorspace " + f.colorSpaceReadBack +
+                            " converts them)");
+    if (!s) return Failure{s.error()};
+  }
+  if (job.verbose) {
+    std::fprintf(stderr,
+                 "tesselon-render: plan: %lld frame(s) from %lld, %s render by %s, %d thread(s), render scale "
+                 "%d/%u; output %s as %s %s%s%s\n",
+                 static_cast<long long>(job.frames.count()), static_cast<long long>(first),
+                 depthWords(plan.depth).c_str(), job.path == RenderPath::Smart ? "smart render" : "the render command",
+                 job.threads, job.renderScale.num, job.renderScale.den, job.output.text().c_str(), f.name.c_str(),
+                 f.storedType.c_str(), held.empty() ? "" : ", colour space ", held.c_str());
+  }
+  return plan;
+}
+
+struct StageTimes {
+  double read = 0, prepare = 0, render = 0, convert = 0, write = 0;
+};
+
 class InputSource {
  public:
-  explicit InputSource(const RenderJob& job) : job_(job) {}
+  InputSource(const RenderJob& job, ImageDepth depth) : job_(job), depth_(depth) {}
 
   // The input of one frame at render scale and depth. A still or the pattern is read once.
-  Expected<const Image*> frame(int64_t frame) {
+  Expected<const Image*> frame(int64_t frame, StageTimes& times) {
     const bool sequence = job_.input && job_.input->hasFrameField();
     if (loaded_ && !sequence) return &prepared_;
+    Clock::time_point start = Clock::now();
     Expected<Image> original = read(frame);
     if (!original) return Failure{original.error()};
+    times.read = millisecondsSince(start);
+    start = Clock::now();
     try {
       Image scaled = scaleForRender(original.value(), job_.renderScale, job_.renderScale);
-      const ImageDepth depth = job_.depth.value_or(scaled.depth());
-      prepared_ = scaled.depth() == depth ? std::move(scaled) : convertDepth(scaled, depth);
+      prepared_ = scaled.depth() == depth_ ? std::move(scaled) : convertDepth(scaled, depth_);
     } catch (const std::bad_alloc&) {
-      return fail(name(frame) + ": out of memory for the image at render scale");
+      return fail(inputName(job_, frame) + ": out of memory for the image at render scale");
     }
+    times.prepare = millisecondsSince(start);
     fullWidth_ = original.value().width();
     fullHeight_ = original.value().height();
     loaded_ = true;
@@ -58,18 +214,15 @@ class InputSource {
   int32_t fullHeight() const { return fullHeight_; }
 
  private:
-  std::string name(int64_t frame) const { return job_.input ? job_.input->expand(frame) : "test pattern"; }
-
   Expected<Image> read(int64_t frame) const {
-    if (!job_.input) {
-      // The pattern is made at the render's depth, so that no detail is lost on the way.
-      return makeTestPattern(job_.depth.value_or(ImageDepth::Bits8));
-    }
+    // The pattern is made at the render's depth, so that no detail is lost on the way.
+    if (!job_.input) return makeTestPattern(depth_);
     const QuietStderr quiet;
-    return readImage(job_.input->expand(frame), ImageReadOptions{job_.maxPixels});
+    return readImage(job_.input->expand(frame), ImageReadOptions{job_.maxPixels, depth_});
   }
 
   const RenderJob& job_;
+  ImageDepth depth_;
   Image prepared_;
   bool loaded_ = false;
   int32_t fullWidth_ = 0, fullHeight_ = 0;
@@ -80,11 +233,11 @@ headless::RenderSettings settingsFor(const RenderJob& job, int64_t frame, const 
   s.currentTime = A_long(frame);
   s.timeStep = 1;
   s.timeScale = kFramesPerSecond;
-  const int64_t total = job.frames.frameAt(job.frames.count() - 1) + 1;
+  const int64_t total = job.frames.latest() + 1;
   s.totalTime = total > INT32_MAX ? INT32_MAX : A_long(total);
-  s.downsampleX = PF_RationalScale{job.renderScale.num, job.renderScale.den};
+  s.downsampleX = job.renderScale;
   s.downsampleY = s.downsampleX;
-  s.pixelAspect = PF_RationalScale{job.pixelAspect.num, job.pixelAspect.den};
+  s.pixelAspect = job.pixelAspect;
   s.quality = job.quality;
   s.request = job.region;
   s.layerWidth = input.fullWidth();
@@ -93,32 +246,77 @@ headless::RenderSettings settingsFor(const RenderJob& job, int64_t frame, const 
   return s;
 }
 
+void listDryRun(const RenderJob& job) {
+  for (int64_t i = 0; i < job.frames.count(); ++i) {
+    const int64_t frame = job.frames.frameAt(i);
+    const std::string target = job.output.expand(frame);
+    const bool replaces = resolveOutputTarget(target).ok() && resolveOutputTarget(target).value().exists;
+    std::printf("frame %lld: %s -> %s%s\n", static_cast<long long>(frame), inputName(job, frame).c_str(),
+                target.c_str(), replaces ? " (replaces the existing file)" : "");
+  }
+}
+
 }  // namespace
 
 Status renderFrames(PluginSession& session, const RenderJob& job) {
   for (const ParameterTrack& t : job.tracks) {
     applyTrack(session.store(), *t.parameter, t.track, double(kFramesPerSecond));
   }
-  const std::string firstTarget = job.output.expand(job.frames.first);
-  if (Status folder = checkOutputFolder(firstTarget); !folder) return folder;
-  if (Status format = checkOutputFormat(firstTarget); !format) return format;
+  Expected<JobPlan> planned = planJob(job, session);
+  if (!planned) return Failure{planned.error()};
+  const JobPlan& plan = planned.value();
+  if (job.dryRun) {
+    listDryRun(job);
+    return success();
+  }
 
-  InputSource input(job);
+  InputSource input(job, plan.depth);
   ProgressDisplay progress(stderr, job.progress);
+  bool warnedAlpha = false;
   const int64_t count = job.frames.count();
   for (int64_t i = 0; i < count; ++i) {
     const int64_t frame = job.frames.frameAt(i);
     progress.update("frame", i, count);
-    Expected<const Image*> source = input.frame(frame);
-    if (!source) return fail(source.error());
-    if (Status able = session.requireCapabilities(job.path, source.value()->depth()); !able) return able;
+    StageTimes times;
+    Expected<const Image*> source = input.frame(frame, times);
+    if (!source) return Failure{source.error()};
+    Clock::time_point start = Clock::now();
     Expected<Image> rendered = session.render(*source.value(), settingsFor(job, frame, input), job.path);
-    if (!rendered) return fail(rendered.error());
+    if (!rendered) return Failure{rendered.error()};
+    times.render = millisecondsSince(start);
     const std::string target = job.output.expand(frame);
     if (rendered.value().empty()) {
       return fail(target + ": the render is empty (the region lies outside the layer)");
     }
-    if (Status written = writeImage(rendered.value(), target); !written) return written;
+    if (!plan.format.holdsAlpha && !warnedAlpha && hasTransparency(rendered.value())) {
+      const std::string message = target + ": " + plan.format.name +
+                                  " holds no alpha; the render's transparent parts are written over black";
+      if (job.strict) return fail(message + " (--strict)");
+      progress.finish();
+      warn(message);
+      warnedAlpha = true;
+    }
+    start = Clock::now();
+    Image converted;
+    const Image* output = &rendered.value();
+    if (!job.colorSpace.empty() && !sameColorSpace(plan.sourceColorSpace, job.colorSpace)) {
+      Expected<Image> c = convertColorSpace(rendered.value(), plan.sourceColorSpace, job.colorSpace);
+      if (!c) return fail(target + ": " + c.error());
+      converted = std::move(c).value();
+      output = &converted;
+    }
+    times.convert = millisecondsSince(start);
+    start = Clock::now();
+    if (Status written = writeImage(*output, target, plan.write); !written) return written;
+    times.write = millisecondsSince(start);
+    if (job.verbose) {
+      progress.finish();
+      std::fprintf(stderr, "tesselon-render: frame %lld: read %s, prepare %s, render %s, %swrite %s -> %s\n",
+                   static_cast<long long>(frame), milliseconds(times.read).c_str(), milliseconds(times.prepare).c_str(),
+                   milliseconds(times.render).c_str(),
+                   output == &converted ? ("convert " + milliseconds(times.convert) + ", ").c_str() : "",
+                   milliseconds(times.write).c_str(), target.c_str());
+    }
     progress.update("frame", i + 1, count);
   }
   progress.finish();

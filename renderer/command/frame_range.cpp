@@ -1,5 +1,6 @@
 #include "renderer/command/frame_range.h"
 
+#include <algorithm>
 #include <string>
 
 #include "renderer/command/number_parser.h"
@@ -39,6 +40,35 @@ Expected<FrameRange> parseFrameRange(std::string_view text) {
     return rangeFailure(text, "a step needs a range");
   }
   return FrameRange{first.value(), last, step};
+}
+
+FrameList::FrameList(std::vector<FrameRange> ranges) : ranges_(std::move(ranges)), count_(0), latest_(0) {
+  for (const FrameRange& range : ranges_) {
+    count_ += range.count();
+    latest_ = std::max(latest_, range.frameAt(range.count() - 1));
+  }
+}
+
+int64_t FrameList::frameAt(int64_t index) const {
+  for (const FrameRange& range : ranges_) {
+    if (index < range.count()) return range.frameAt(index);
+    index -= range.count();
+  }
+  return ranges_.back().frameAt(ranges_.back().count() - 1);
+}
+
+Expected<FrameList> parseFrameList(std::string_view text) {
+  std::vector<FrameRange> ranges;
+  std::string_view rest = text;
+  while (true) {
+    const std::size_t comma = rest.find(',');
+    Expected<FrameRange> range = parseFrameRange(rest.substr(0, comma));
+    if (!range) return Failure{range.error()};
+    ranges.push_back(range.value());
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return FrameList(std::move(ranges));
 }
 
 }  // namespace tesselon

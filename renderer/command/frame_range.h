@@ -1,7 +1,9 @@
 #pragma once
-// The frames of a sequence: "7", "1-48" or "1-48x2" (every second frame).
+// The frames of a sequence: "7", "1-48" or "1-48x2" (every second frame), or a list of
+// them, "1-10,20,30-40x2".
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "renderer/image_io/expected.h"
 
@@ -19,5 +21,29 @@ struct FrameRange {
 // Frames are whole numbers from 0 to 2147483647 (the host's 32-bit times); FIRST-LAST
 // needs LAST >= FIRST; a step after 'x' is at least 1.
 Expected<FrameRange> parseFrameRange(std::string_view text);
+
+// Ranges rendered one after another, in the order written.
+class FrameList {
+ public:
+  FrameList() : ranges_{FrameRange{}} {}
+  // ranges is not empty.
+  explicit FrameList(std::vector<FrameRange> ranges);
+
+  int64_t count() const { return count_; }
+  // index from 0 to count() - 1.
+  int64_t frameAt(int64_t index) const;
+  int64_t first() const { return ranges_.front().first; }
+  // The latest frame rendered.
+  int64_t latest() const { return latest_; }
+  const std::vector<FrameRange>& ranges() const { return ranges_; }
+
+ private:
+  std::vector<FrameRange> ranges_;
+  int64_t count_ = 1;
+  int64_t latest_ = 0;
+};
+
+// Ranges as parseFrameRange reads them, separated by commas.
+Expected<FrameList> parseFrameList(std::string_view text);
 
 }  // namespace tesselon

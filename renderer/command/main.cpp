@@ -1,9 +1,10 @@
 // tesselon-render [INPUT] -o OUTPUT [options]
 //
 // Applies the plug-in to an image, a frame sequence or the built-in test pattern through the
-// host emulation, driving the plug-in library as the host does. The effect's parameters
+// headless host, driving the plug-in library as the host does. The effect's parameters
 // become options of their own, named, ranged and defaulted as the plug-in declares them.
-// Exit status 0 on success, 1 when the render failed, 2 for a usage error.
+// Exit status 0 on success, 1 when the render failed, 2 for a usage error, 128 + N when
+// signal N (SIGINT, SIGTERM, SIGHUP) stopped it.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
@@ -15,6 +16,8 @@
 #include "renderer/command/frame_loop.h"
 #include "renderer/command/plugin_session.h"
 #include "renderer/command/render_job.h"
+#include "renderer/image_io/image_formats.h"
+#include "renderer/image_io/sibling_temp_file.h"
 
 namespace tesselon {
 namespace {
@@ -40,6 +43,7 @@ std::filesystem::path defaultPluginPath() {
 }
 
 int run(int argc, char** argv) {
+  removeTempFilesOnInterrupt();
   const std::string pluginArgument = findPluginArgument(argc, argv);
   const std::filesystem::path pluginPath =
       pluginArgument.empty() ? defaultPluginPath() : std::filesystem::path(pluginArgument);
@@ -49,10 +53,15 @@ int run(int argc, char** argv) {
   static const std::vector<DeclaredParameter> kNone;
   const std::vector<DeclaredParameter>& parameters = setUp ? session.value()->parameters() : kNone;
 
-  CLI::App app{"Applies the Tesselon effect to images through the host emulation.", "tesselon-render"};
+  CLI::App app{"Applies the Tesselon effect to an image, a frame sequence or a built-in test pattern.",
+               "tesselon-render"};
   app.footer(
-      "Parameter values are a number or keyframes FRAME:VALUE,... with straight lines between keys, "
-      "such as --rotation 0:0,48:360. Sequences name their frames with #### or %04d.");
+      "Effect values are a number, or keyframes FRAME:VALUE,... with straight lines between keys, such as "
+      "--rotation 0:0,48:360. Sequences name their frames with #### or %04d; frame F is at F/30 seconds.\n"
+      "Outputs hold alpha (the effect leaves transparent gaps between tiles) and the input's colour space. "
+      "Each output is written beside its file and renamed into place; a render killed outright (kill -9) can "
+      "leave a hidden .NAME.tesselon-tmp-XXXXXX.EXT file.\n"
+      "Exit status: 0 done, 1 the render failed, 2 a usage error, 130 and 143 stopped by Ctrl-C or SIGTERM.");
   std::unique_ptr<CommandLineBinding> binding;
   try {
     binding = std::make_unique<CommandLineBinding>(app, parameters);
@@ -67,9 +76,19 @@ int run(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     // Without the plug-in its parameters are unknown options; its fault is the one to report.
     if (!session) return failure(session.error());
-    return usageError(e.what());
+    return usageError(describeParseError(app, e));
   }
-  const CommandLine line = binding->collect();
+  Expected<CommandLine> collected = binding->collect();
+  if (!collected) return usageError(collected.error());
+  const CommandLine& line = collected.value();
+  if (line.version) {
+    std::printf("tesselon-render %s (%s)\n", TESSELON_VERSION, imageLibraryVersion().c_str());
+    return 0;
+  }
+  if (line.listFormats) {
+    std::fputs(listImageFormats().c_str(), stdout);
+    return 0;
+  }
 
   if (!session) return failure(session.error());
   if (line.about) {

@@ -16,7 +16,7 @@ Expected<std::optional<ImageDepth>> parseDepth(const std::string& text) {
   if (text.empty()) return std::optional<ImageDepth>{};
   if (text == "8") return std::optional<ImageDepth>{ImageDepth::Bits8};
   if (text == "16") return std::optional<ImageDepth>{ImageDepth::Bits16};
-  if (text == "float" || text == "32") return std::optional<ImageDepth>{ImageDepth::Float};
+  if (text == "float") return std::optional<ImageDepth>{ImageDepth::Float};
   return optionFailure("--depth", quoteForMessage(text) + " is not a depth (expected 8, 16 or float)");
 }
 
@@ -75,9 +75,9 @@ Expected<RenderJob> makeRenderJob(const CommandLine& line) {
       return optionFailure(job.output.hasFrameField() ? line.output : line.input,
                            "a sequence needs the frames to render (--frames such as 1-48)");
     }
-    job.frames = FrameRange{0, 0, 1};
+    job.frames = FrameList();
   } else {
-    Expected<FrameRange> frames = parseFrameRange(line.frames);
+    Expected<FrameList> frames = parseFrameList(line.frames);
     if (!frames) return optionFailure("--frames", frames.error());
     job.frames = frames.value();
   }
@@ -118,6 +118,23 @@ Expected<RenderJob> makeRenderJob(const CommandLine& line) {
     job.region = region.value();
   }
   job.progress = line.progress ? ProgressMode::Always : ProgressMode::Automatic;
+  job.verbose = line.verbose;
+  job.dryRun = line.dryRun;
+  job.strict = line.strict;
+  if (line.force && line.noClobber) return fail("--force and --no-clobber contradict each other");
+  job.write.replace = ReplacePolicy{line.force, line.noClobber};
+  job.colorSpace = line.colorSpace;
+  if (!line.compression.empty()) {
+    if (line.compression.find_first_of(" \t\n") != std::string::npos) {
+      return optionFailure("--compression", quoteForMessage(line.compression) + " is not a compression name");
+    }
+    job.write.compression = line.compression;
+  }
+  if (!line.compressionQuality.empty()) {
+    Expected<int64_t> q = parseInteger(line.compressionQuality, 1, 100);
+    if (!q) return optionFailure("--compression-quality", q.error());
+    job.write.compressionQuality = int(q.value());
+  }
 
   for (const ParameterText& given : line.parameters) {
     const DeclaredParameter& p = *given.parameter;

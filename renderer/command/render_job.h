@@ -9,6 +9,7 @@
 #include "host_interface/ae_effect.h"
 #include "renderer/command/command_line.h"
 #include "renderer/image_io/expected.h"
+#include "renderer/image_io/image_writer.h"
 #include "renderer/command/frame_range.h"
 #include "renderer/command/keyframes.h"
 #include "renderer/command/plugin_session.h"
@@ -28,7 +29,7 @@ struct ParameterTrack {
 struct RenderJob {
   std::optional<SequencePattern> input;  // none: the built-in test pattern
   SequencePattern output;
-  FrameRange frames;
+  FrameList frames;
   PF_RationalScale renderScale;
   PF_RationalScale pixelAspect;
   PF_Quality quality = PF_Quality_HI;
@@ -38,6 +39,11 @@ struct RenderJob {
   uint64_t maxPixels = 0;
   RenderPath path = RenderPath::Smart;
   ProgressMode progress = ProgressMode::Automatic;
+  bool verbose = false;
+  bool dryRun = false;
+  bool strict = false;       // a format that cannot hold the render is an error, not a warning
+  std::string colorSpace;    // convert the output to it; empty: the input's, unconverted
+  WriteOptions write;        // replacing, compression (colour space filled in per job)
   std::vector<ParameterTrack> tracks;
 };
 

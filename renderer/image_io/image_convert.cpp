@@ -1,8 +1,15 @@
 #include "renderer/image_io/image_convert.h"
 
+#include <OpenImageIO/color.h>
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imagebufalgo.h>
+
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "renderer/image_io/channel_mapping.h"
+#include "renderer/image_io/oiio_messages.h"
 
 namespace tesselon {
 
@@ -60,6 +67,62 @@ Image convertDepth(const Image& image, ImageDepth depth) {
     case ImageDepth::Float: convertInto<PF_PixelFloat>(image, converted); break;
   }
   return converted;
+}
+
+namespace {
+
+OIIO::ColorConfig& colorConfig() {
+  static OIIO::ColorConfig config;
+  return config;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+std::vector<std::string> knownColorSpaces() { return colorConfig().getColorSpaceNames(); }
+
+bool sameColorSpace(const std::string& a, const std::string& b) {
+  // The configuration's linear spaces go by several names ("linear", "Linear", "scene_linear").
+  return equalIgnoringCase(a, b) || (colorConfig().isColorSpaceLinear(a) && colorConfig().isColorSpaceLinear(b));
+}
+
+Status checkColorConversion(const std::string& from, const std::string& to) {
+  if (sameColorSpace(from, to)) return success();
+  if (colorConfig().createColorProcessor(from, to) == nullptr) {
+    (void)colorConfig().geterror();
+    return fail("no conversion from colour space " + from + " to " + to + " (known: " + [] {
+      std::string names;
+      for (const std::string& name : knownColorSpaces()) names += (names.empty() ? "" : ", ") + name;
+      return names;
+    }() + ")");
+  }
+  return success();
+}
+
+Expected<Image> convertColorSpace(const Image& image, const std::string& from, const std::string& to) {
+  if (sameColorSpace(from, to)) return image;
+  const Image floats = convertDepth(image, ImageDepth::Float);
+  // OpenImageIO's channels are red, green, blue, alpha; the host's alpha comes first.
+  OIIO::ImageBuf buffer(OIIO::ImageSpec(image.width(), image.height(), 4, OIIO::TypeDesc::FLOAT));
+  float* rgba = static_cast<float*>(buffer.localpixels());
+  for (const PF_PixelFloat& p : floats.pixels<PF_PixelFloat>()) {
+    *rgba++ = p.red, *rgba++ = p.green, *rgba++ = p.blue, *rgba++ = p.alpha;
+  }
+  if (!OIIO::ImageBufAlgo::colorconvert(buffer, buffer, from, to, /*unpremult=*/false)) {
+    return fail("cannot convert from colour space " + from + " to " + to + " (" + oneLine(buffer.geterror()) + ")");
+  }
+  Image converted(image.width(), image.height(), ImageDepth::Float);
+  const float* in = static_cast<const float*>(buffer.localpixels());
+  for (PF_PixelFloat& p : converted.pixels<PF_PixelFloat>()) {
+    p = {in[3], in[0], in[1], in[2]};
+    in += 4;
+  }
+  return convertDepth(converted, image.depth());
 }
 
 }  // namespace tesselon

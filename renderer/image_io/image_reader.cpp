@@ -68,7 +68,9 @@ ChannelLayout layoutOf(const OIIO::ImageSpec& header) {
   return layout;
 }
 
-ImageDepth depthOfFileType(OIIO::TypeDesc type) {
+}  // namespace
+
+ImageDepth imageDepthOfFileType(OIIO::TypeDesc type) {
   switch (type.basetype) {
     case OIIO::TypeDesc::UINT8:
     case OIIO::TypeDesc::INT8: return ImageDepth::Bits8;
@@ -81,6 +83,8 @@ ImageDepth depthOfFileType(OIIO::TypeDesc type) {
     default: return ImageDepth::Float;  // half, float, double
   }
 }
+
+namespace {
 
 // The channel values as OpenImageIO hands them over for each depth.
 template <class P> struct FileChannel;
@@ -204,7 +208,9 @@ Status checkHeader(const OIIO::ImageSpec& header, const std::filesystem::path& p
   return success();
 }
 
-Expected<Image> readOrThrow(const std::filesystem::path& path, const ImageReadOptions& options) {
+// The file opened and its header checked, before any pixel memory is allocated.
+Expected<std::unique_ptr<OIIO::ImageInput>> openChecked(const std::filesystem::path& path,
+                                                        const ImageReadOptions& options) {
   if (Status readable = checkReadableFile(path); !readable) return Failure{readable.error()};
   // Checked before the decoder sees the file, which would allocate what the header declares.
   if (exrAttributeOutgrowsFile(path)) {
@@ -219,23 +225,58 @@ Expected<Image> readOrThrow(const std::filesystem::path& path, const ImageReadOp
   if (!input) {
     return fileFailure(path, "not an image file that can be read, or corrupt (" + takeGlobalOiioError() + ")");
   }
-  const OIIO::ImageSpec& header = input->spec();
-  if (Status fits = checkHeader(header, path, options.maxPixels); !fits) return Failure{fits.error()};
+  if (Status fits = checkHeader(input->spec(), path, options.maxPixels); !fits) return Failure{fits.error()};
+  return input;
+}
 
+Expected<Image> readOrThrow(const std::filesystem::path& path, const ImageReadOptions& options) {
+  Expected<std::unique_ptr<OIIO::ImageInput>> opened = openChecked(path, options);
+  if (!opened) return Failure{opened.error()};
+  OIIO::ImageInput& input = *opened.value();
+  ImageDepth depth = imageDepthOfFileType(input.spec().format);
+  if (depth == ImageDepth::Bits16 && options.depth == ImageDepth::Float) depth = ImageDepth::Float;
   Expected<Image> image = [&]() -> Expected<Image> {
-    switch (depthOfFileType(header.format)) {
-      case ImageDepth::Bits8: return readPixels<PF_Pixel8>(*input, path);
-      case ImageDepth::Bits16: return readPixels<PF_Pixel16>(*input, path);
+    switch (depth) {
+      case ImageDepth::Bits8: return readPixels<PF_Pixel8>(input, path);
+      case ImageDepth::Bits16: return readPixels<PF_Pixel16>(input, path);
       case ImageDepth::Float: break;
     }
-    return readPixels<PF_PixelFloat>(*input, path);
+    return readPixels<PF_PixelFloat>(input, path);
   }();
-  input->close();
-  (void)input->geterror();  // a closing complaint after a good read changes nothing
+  input.close();
+  (void)input.geterror();  // a closing complaint after a good read changes nothing
   return image;
 }
 
+Expected<ImageHeader> readHeaderOrThrow(const std::filesystem::path& path, const ImageReadOptions& options) {
+  Expected<std::unique_ptr<OIIO::ImageInput>> opened = openChecked(path, options);
+  if (!opened) return Failure{opened.error()};
+  const OIIO::ImageSpec& spec = opened.value()->spec();
+  const Windows windows = windowsOf(spec);
+  ImageHeader header;
+  header.width = windows.width;
+  header.height = windows.height;
+  header.channels = spec.nchannels;
+  header.depth = imageDepthOfFileType(spec.format);
+  header.storedType = spec.format.c_str();
+  header.format = opened.value()->format_name();
+  header.colorSpace = spec.get_string_attribute("oiio:ColorSpace");
+  opened.value()->close();
+  (void)opened.value()->geterror();
+  return header;
+}
+
 }  // namespace
+
+Expected<ImageHeader> readImageHeader(const std::filesystem::path& path, const ImageReadOptions& options) {
+  try {
+    return readHeaderOrThrow(path, options);
+  } catch (const std::bad_alloc&) {
+    return fileFailure(path, "not enough memory to read the image's header");
+  } catch (const std::exception& e) {
+    return fileFailure(path, std::string("cannot read the image (") + e.what() + ")");
+  }
+}
 
 Expected<Image> readImage(const std::filesystem::path& path, const ImageReadOptions& options) {
   try {

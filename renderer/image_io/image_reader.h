@@ -1,7 +1,11 @@
 #pragma once
 // Reading image files through OpenImageIO into host-ordered images.
+#include <OpenImageIO/typedesc.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "renderer/image_io/expected.h"
 #include "renderer/image_io/image.h"
@@ -10,8 +14,24 @@
 namespace tesselon {
 
 struct ImageReadOptions {
+  ImageReadOptions(uint64_t maxPixels = kDefaultMaxPixels, std::optional<ImageDepth> depth = std::nullopt)
+      : maxPixels(maxPixels), depth(depth) {}
   // Checked against the file's header, before any pixel memory is allocated.
-  uint64_t maxPixels = kDefaultMaxPixels;
+  uint64_t maxPixels;
+  // Float: files of more than 8 bits are read straight to float (a 16-bit file's 0..65535
+  // as 0..1), so that no value passes through the host's 16-bit range on the way. Other
+  // depths and none: the file's own depth as below.
+  std::optional<ImageDepth> depth;
+};
+
+// What a file's header says, read without its pixels.
+struct ImageHeader {
+  int32_t width = 0, height = 0;  // of the image readImage makes: the display window
+  int channels = 0;
+  ImageDepth depth = ImageDepth::Bits8;  // the depth readImage gives without options
+  std::string storedType;                // "uint16", "half", ... as OpenImageIO names it
+  std::string format;                    // OpenImageIO's format name: "png", "openexr"
+  std::string colorSpace;                // oiio:ColorSpace as the reader names it; may be empty
 };
 
 // Reads the first image of a file in any format OpenImageIO reads (PNG, TIFF, OpenEXR,
@@ -27,5 +47,13 @@ struct ImageReadOptions {
 // Errors read "PATH: reason" (missing, unreadable, not an image, corrupt or truncated,
 // too large, out of memory).
 Expected<Image> readImage(const std::filesystem::path& path, const ImageReadOptions& options = {});
+
+// The header of the same first image, with the same checks (readable, a known format, not
+// larger than the pixel limit) and the same errors.
+Expected<ImageHeader> readImageHeader(const std::filesystem::path& path, const ImageReadOptions& options = {});
+
+// The depth an image of this file type is read at: 8-bit types 8, other integers 16, half,
+// float and double float.
+ImageDepth imageDepthOfFileType(OIIO::TypeDesc type);
 
 }  // namespace tesselon

@@ -1,14 +1,18 @@
 #include "renderer/image_io/image_writer.h"
 
 #include <OpenImageIO/imageio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "renderer/image_io/channel_mapping.h"
 #include "renderer/image_io/image_convert.h"
+#include "renderer/image_io/image_reader.h"
 #include "renderer/image_io/oiio_messages.h"
 #include "renderer/image_io/sibling_temp_file.h"
 
@@ -66,16 +70,30 @@ void fileChannels(const P& p, float* out) {
   out[0] = f.red, out[1] = f.green, out[2] = f.blue, out[3] = f.alpha;
 }
 
+// The colour a pixel shows over black, opaque: for formats that hold no alpha.
+PF_Pixel8 overBlack(const PF_Pixel8& p) {
+  auto mul = [a = uint32_t(p.alpha)](uint8_t c) { return uint8_t((c * a + kHostFull8 / 2) / kHostFull8); };
+  return {uint8_t(kHostFull8), mul(p.red), mul(p.green), mul(p.blue)};
+}
+PF_Pixel16 overBlack(const PF_Pixel16& p) {
+  const uint32_t a = std::min<uint32_t>(p.alpha, kHostFull16);
+  auto mul = [a](uint16_t c) { return uint16_t((std::min<uint32_t>(c, kHostFull16) * a + kHostFull16 / 2) / kHostFull16); };
+  return {uint16_t(kHostFull16), mul(p.red), mul(p.green), mul(p.blue)};
+}
+PF_PixelFloat overBlack(const PF_PixelFloat& p) { return {1.0f, p.red * p.alpha, p.green * p.alpha, p.blue * p.alpha}; }
+
+enum class AlphaStorage { Straight, Premultiplied, OverBlack };
+
 template <class T>
-std::vector<T> fileBuffer(const Image& image, int channels, bool premultiply) {
+std::vector<T> fileBuffer(const Image& image, int channels, AlphaStorage alpha) {
   std::vector<T> buffer(image.pixelCount() * std::size_t(channels));
   visitPixels(image, [&](auto pixels) {
     T* out = buffer.data();
     T values[4];
     for (const auto& p : pixels) {
-      fileChannels(p, values);
+      fileChannels(alpha == AlphaStorage::OverBlack ? overBlack(p) : p, values);
       if constexpr (std::is_same_v<T, float>) {
-        if (premultiply) values[0] *= values[3], values[1] *= values[3], values[2] *= values[3];
+        if (alpha == AlphaStorage::Premultiplied) values[0] *= values[3], values[1] *= values[3], values[2] *= values[3];
       }
       for (int c = 0; c < channels; ++c) *out++ = values[c];
     }
@@ -83,23 +101,31 @@ std::vector<T> fileBuffer(const Image& image, int channels, bool premultiply) {
   return buffer;
 }
 
+// An output opened on a name, with the header it will be given.
+struct WritePlan {
+  std::unique_ptr<OIIO::ImageOutput> output;
+  OIIO::ImageSpec header;
+  AlphaStorage alpha = AlphaStorage::Straight;
+};
+
 // Opens, writes and closes; the file is closed when this returns, whatever happened.
-Status writeThrough(OIIO::ImageOutput& output, const std::filesystem::path& file, const OIIO::ImageSpec& header,
-                    const Image& image, bool premultiply, const std::filesystem::path& target) {
-  if (!output.open(file.string(), header)) {
+Status writeThrough(WritePlan& plan, const std::filesystem::path& file, const Image& image,
+                    const std::filesystem::path& target) {
+  OIIO::ImageOutput& output = *plan.output;
+  if (!output.open(file.string(), plan.header)) {
     return fileFailure(target, "cannot write the image (" + oneLine(output.geterror()) + ")");
   }
-  const int channels = header.nchannels;
+  const int channels = plan.header.nchannels;
   bool written = false;
   switch (output.spec().format.basetype) {
     case OIIO::TypeDesc::UINT8:
-      written = output.write_image(OIIO::TypeDesc::UINT8, fileBuffer<uint8_t>(image, channels, false).data());
+      written = output.write_image(OIIO::TypeDesc::UINT8, fileBuffer<uint8_t>(image, channels, plan.alpha).data());
       break;
     case OIIO::TypeDesc::UINT16:
-      written = output.write_image(OIIO::TypeDesc::UINT16, fileBuffer<uint16_t>(image, channels, false).data());
+      written = output.write_image(OIIO::TypeDesc::UINT16, fileBuffer<uint16_t>(image, channels, plan.alpha).data());
       break;
     default:
-      written = output.write_image(OIIO::TypeDesc::FLOAT, fileBuffer<float>(image, channels, premultiply).data());
+      written = output.write_image(OIIO::TypeDesc::FLOAT, fileBuffer<float>(image, channels, plan.alpha).data());
       break;
   }
   const std::string writeError = written ? std::string() : oneLine(output.geterror());
@@ -125,40 +151,129 @@ Expected<std::unique_ptr<OIIO::ImageOutput>> outputFor(const std::filesystem::pa
   return output;
 }
 
-Status writeOrThrow(const Image& image, const std::filesystem::path& path) {
-  if (image.empty()) return fileFailure(path, "the image to write has no pixels");
+Expected<WritePlan> planWrite(const std::filesystem::path& path, int32_t width, int32_t height, ImageDepth depth,
+                              const WriteOptions& options) {
   Expected<std::unique_ptr<OIIO::ImageOutput>> made = outputFor(path);
   if (!made) return Failure{made.error()};
-  std::unique_ptr<OIIO::ImageOutput> output = std::move(made).value();
-  const std::string_view format = output->format_name();
-  if (format == "jpeg" && (image.width() > kJpegMaxDimension || image.height() > kJpegMaxDimension)) {
+  WritePlan plan;
+  plan.output = std::move(made).value();
+  const std::string_view format = plan.output->format_name();
+  if (format == "jpeg" && (width > kJpegMaxDimension || height > kJpegMaxDimension)) {
     return fileFailure(path, "JPEG images are at most " + std::to_string(kJpegMaxDimension) + " pixels wide and high");
   }
+  const bool withAlpha = plan.output->supports("alpha");
+  plan.alpha = !withAlpha ? AlphaStorage::OverBlack
+                          : (format == "openexr" ? AlphaStorage::Premultiplied : AlphaStorage::Straight);
+  plan.header = OIIO::ImageSpec(width, height, withAlpha ? 4 : 3, requestedType(format, depth));
+  if (plan.alpha == AlphaStorage::Straight) plan.header.attribute("oiio:UnassociatedAlpha", 1);
+  if (!options.compression.empty()) plan.header.attribute("compression", options.compression);
+  if (options.compressionQuality > 0) plan.header.attribute("CompressionQuality", options.compressionQuality);
+  if (!options.colorSpace.empty()) plan.header.attribute("oiio:ColorSpace", options.colorSpace);
+  return plan;
+}
 
-  const bool withAlpha = output->supports("alpha");
-  const bool premultiply = format == "openexr";
-  OIIO::ImageSpec header(image.width(), image.height(), withAlpha ? 4 : 3, requestedType(format, image.depth()));
-  if (withAlpha && !premultiply) header.attribute("oiio:UnassociatedAlpha", 1);
+Status writeOrThrow(const Image& image, const std::filesystem::path& path, const WriteOptions& options) {
+  if (image.empty()) return fileFailure(path, "the image to write has no pixels");
+  Expected<WritePlan> plan = planWrite(path, image.width(), image.height(), image.depth(), options);
+  if (!plan) return Failure{plan.error()};
+  Expected<OutputTarget> target = resolveOutputTarget(path);
+  if (!target) return Failure{target.error()};
+  if (Status replaceable = checkReplaceable(target.value(), path, options.replace); !replaceable) return replaceable;
 
-  Expected<SiblingTempFile> temp = SiblingTempFile::create(path);
+  Expected<SiblingTempFile> temp = SiblingTempFile::create(target.value().file);
   if (!temp) return Failure{temp.error()};
-  if (Status written = writeThrough(*output, temp.value().path(), header, image, premultiply, path); !written) {
-    return written;
-  }
+  if (Status written = writeThrough(plan.value(), temp.value().path(), image, path); !written) return written;
   return temp.value().commit();
+}
+
+std::string formatDisplayName(std::string_view format) {
+  static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+      {"openexr", "OpenEXR"}, {"jpeg", "JPEG"}, {"jpeg2000", "JPEG 2000"}, {"targa", "Targa"}, {"heif", "HEIF"},
+      {"webp", "WebP"},       {"fits", "FITS"}, {"softimage", "Softimage"}};
+  for (const auto& [oiio, shown] : kNames) {
+    if (format == oiio) return std::string(shown);
+  }
+  std::string upper(format);
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+std::string typeName(OIIO::TypeDesc type) {
+  switch (type.basetype) {
+    case OIIO::TypeDesc::UINT8:
+    case OIIO::TypeDesc::INT8: return "8-bit";
+    case OIIO::TypeDesc::HALF: return "half float";
+    case OIIO::TypeDesc::FLOAT: return "float";
+    case OIIO::TypeDesc::DOUBLE: return "double";
+    default: return std::to_string(type.size() * 8) + "-bit";
+  }
+}
+
+bool holds(OIIO::TypeDesc stored, ImageDepth depth) {
+  const bool isFloat = stored.basetype == OIIO::TypeDesc::FLOAT || stored.basetype == OIIO::TypeDesc::DOUBLE;
+  switch (depth) {
+    case ImageDepth::Bits8: return true;
+    // 16-bit host values are k / 32768: any integer type of 16 bits or more, or float.
+    case ImageDepth::Bits16: return isFloat || (stored.size() >= 2 && stored.basetype != OIIO::TypeDesc::HALF);
+    case ImageDepth::Float: break;
+  }
+  return isFloat;
+}
+
+// A folder of its own under the system's temporary folder, removed with what it holds.
+class ProbeFolder {
+ public:
+  ProbeFolder() {
+    std::string name = (std::filesystem::temp_directory_path() / "tesselon-render-probe-XXXXXX").string();
+    if (::mkdtemp(name.data()) != nullptr) path_ = name;
+  }
+  ~ProbeFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ProbeFolder(const ProbeFolder&) = delete;
+  ProbeFolder& operator=(const ProbeFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+Expected<OutputFormat> probeOrThrow(const std::filesystem::path& path, ImageDepth depth, const WriteOptions& options) {
+  Expected<WritePlan> plan = planWrite(path, 1, 1, depth, options);
+  if (!plan) return Failure{plan.error()};
+  OutputFormat format;
+  format.name = formatDisplayName(plan.value().output->format_name());
+  const ProbeFolder folder;
+  if (folder.path().empty()) return fileFailure(path, "cannot make a temporary folder to try the format in");
+  const std::filesystem::path probe = folder.path() / ("probe" + path.extension().string());
+  Image pixel(1, 1, depth);
+  if (Status written = writeThrough(plan.value(), probe, pixel, path); !written) return Failure{written.error()};
+  std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::open(probe.string());
+  if (!input) return fileFailure(path, "cannot read back what the format writes (" + takeGlobalOiioError() + ")");
+  const OIIO::ImageSpec& back = input->spec();
+  format.storedDepth = imageDepthOfFileType(back.format);
+  format.holdsDepth = holds(back.format, depth);
+  format.storedType = typeName(back.format);
+  format.holdsAlpha = back.nchannels >= 4 || back.alpha_channel >= 0;
+  format.colorSpaceReadBack = back.get_string_attribute("oiio:ColorSpace");
+  input->close();
+  return format;
 }
 
 }  // namespace
 
-Status checkOutputFormat(const std::filesystem::path& path) {
-  Expected<std::unique_ptr<OIIO::ImageOutput>> made = outputFor(path);
-  if (!made) return Failure{made.error()};
-  return success();
+Expected<OutputFormat> probeOutputFormat(const std::filesystem::path& path, ImageDepth depth, const WriteOptions& options) {
+  try {
+    return probeOrThrow(path, depth, options);
+  } catch (const std::exception& e) {
+    return fileFailure(path, std::string("cannot try the format (") + e.what() + ")");
+  }
 }
 
-Status writeImage(const Image& image, const std::filesystem::path& path) {
+Status writeImage(const Image& image, const std::filesystem::path& path, const WriteOptions& options) {
   try {
-    return writeOrThrow(image, path);
+    return writeOrThrow(image, path, options);
   } catch (const std::bad_alloc&) {
     return fileFailure(path, "not enough memory to write the image");
   } catch (const std::exception& e) {

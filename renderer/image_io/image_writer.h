@@ -1,29 +1,52 @@
 #pragma once
 // Writing host-ordered images to files through OpenImageIO.
 #include <filesystem>
+#include <string>
 
 #include "renderer/image_io/expected.h"
 #include "renderer/image_io/image.h"
+#include "renderer/image_io/output_target.h"
 
 namespace tesselon {
+
+struct WriteOptions {
+  ReplacePolicy replace;
+  std::string compression;     // OpenImageIO's "compression" ("zip", "none", ...); empty: the format's own
+  int compressionQuality = 0;  // 1..100 for lossy compression (JPEG, WebP); 0: the format's own
+  std::string colorSpace;      // the values' colour space, tagged as oiio:ColorSpace; empty: none named
+};
 
 // Writes the image in the format that the file's extension names (.png, .tif, .exr,
 // .jpg, or any other that OpenImageIO writes).
 // - Depth: each depth is stored as itself where the format holds it: 8-bit anywhere,
 //   16-bit in PNG and TIFF (the host's 0..32768 mapped onto 0..65535), float in
 //   OpenEXR and TIFF. OpenEXR stores every depth as 32-bit float; PNG stores float
-//   images as 16-bit (clamped to 0..1); formats with 8 bits only (JPEG, ...) get 8-bit
-//   values; other formats get float values that OpenImageIO converts to their own type.
+//   images as 16-bit (clamped to 0..1); other formats take what OpenImageIO gives them
+//   (probeOutputFormat tells).
 // - Alpha is stored straight, except in OpenEXR, which holds it premultiplied (so
-//   colour under zero alpha is lost there). Formats without alpha get colour only.
-// - The image is written to a temporary file beside the target and renamed onto it
-//   only when complete, so a failure leaves an existing file as it was and no partial
-//   file behind.
+//   colour under zero alpha is lost there). Formats without alpha get the colour laid
+//   over black, as the image would show on a black background.
+// - A name that is a symbolic link writes the link's target. The image is written to a
+//   temporary file beside the target and renamed onto it only when complete, so a failure
+//   leaves an existing file as it was and no partial file behind; the new file keeps the
+//   old one's permission bits and owner.
 // Errors read "PATH: reason".
-Status writeImage(const Image& image, const std::filesystem::path& path);
+Status writeImage(const Image& image, const std::filesystem::path& path, const WriteOptions& options = {});
 
-// Whether writeImage could write to this name at all: an extension naming a format that
-// OpenImageIO writes, and not a folder. For checking before long work.
-Status checkOutputFormat(const std::filesystem::path& path);
+// What a format makes of an image of the given depth, found by writing one pixel with the
+// same settings into a private temporary folder and reading it back.
+struct OutputFormat {
+  std::string name;        // as users know it: "PNG", "OpenEXR", "JPEG"
+  ImageDepth storedDepth;  // the depth a reader gets back (a 16-bit image in OpenEXR: float)
+  bool holdsDepth = true;  // every value of the depth survives
+  std::string storedType;  // "8-bit", "16-bit", "half float", "float"
+  bool holdsAlpha = true;
+  std::string colorSpaceReadBack;  // what a reader takes the colour space to be; may be empty
+};
+
+// Whether writeImage could write to this name at all, and how: an extension naming a format
+// that OpenImageIO writes, and not a folder. For checking before long work.
+Expected<OutputFormat> probeOutputFormat(const std::filesystem::path& path, ImageDepth depth,
+                                         const WriteOptions& options = {});
 
 }  // namespace tesselon

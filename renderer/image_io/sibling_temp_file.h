@@ -7,10 +7,15 @@
 
 namespace tesselon {
 
+// The part of a temporary file's name that tells it from any other file: a render killed
+// outright (kill -9) leaves ".NAME.tesselon-tmp-XXXXXX.EXT" behind.
+inline constexpr const char* kTempFileMarker = ".tesselon-tmp-";
+
 class SiblingTempFile {
  public:
-  // Creates an empty file ".NAME.tmp-XXXXXX.EXT" in the target's folder. The extension
-  // stays last so that writers that go by the name still see the target's format.
+  // Creates an empty file ".NAME.tesselon-tmp-XXXXXX.EXT" readable by its owner only in the
+  // target's folder. The extension stays last so that writers that go by the name still see
+  // the target's format. target is the file itself, not a symbolic link to it.
   // Errors read "TARGET: reason" (folder missing, not a folder, not writable).
   static Expected<SiblingTempFile> create(const std::filesystem::path& target);
 
@@ -23,15 +28,22 @@ class SiblingTempFile {
 
   const std::filesystem::path& path() const { return temp_; }
 
-  // Flushes the temporary file to disk and renames it onto the target.
+  // Gives the temporary file the permission bits and owner of the file it replaces (a new
+  // file the usual bits for the process's umask), flushes it to disk and renames it onto
+  // the target.
   Status commit();
 
  private:
-  SiblingTempFile(std::filesystem::path target, std::filesystem::path temp);
+  SiblingTempFile(std::filesystem::path target, std::filesystem::path temp, int slot);
 
   std::filesystem::path target_;
   std::filesystem::path temp_;
+  int slot_;  // in the list of files removed on an interrupt; -1 when the list was full
   bool pending_ = true;
 };
+
+// From here on SIGINT, SIGTERM and SIGHUP remove the temporary files not yet committed and
+// end the process with 128 + the signal's number (130 for Ctrl-C, 143 for SIGTERM).
+void removeTempFilesOnInterrupt();
 
 }  // namespace tesselon

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace tesselon {
 namespace {
 
@@ -40,6 +43,34 @@ TEST(ParseFrameRange, RejectsWhatIsNotARangeNamingTheText) {
     Expected<FrameRange> range = parseFrameRange(text);
     ASSERT_FALSE(range) << text << " parsed";
     EXPECT_NE(range.error().find("frame range \"" + std::string(text) + "\""), std::string::npos) << range.error();
+  }
+}
+
+// Lists render their ranges in the order written; each piece is checked as a range.
+TEST(ParseFrameList, RendersTheRangesInTheOrderWritten) {
+  struct Case {
+    const char* text;
+    std::vector<int64_t> frames;
+  };
+  const Case cases[] = {
+      {"7", {7}},
+      {"1-3,20,30-36x3", {1, 2, 3, 20, 30, 33, 36}},
+      {"9,2-3", {9, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    Expected<FrameList> list = parseFrameList(c.text);
+    ASSERT_TRUE(list) << c.text << ": " << list.error();
+    std::vector<int64_t> frames;
+    for (int64_t i = 0; i < list.value().count(); ++i) frames.push_back(list.value().frameAt(i));
+    EXPECT_EQ(frames, c.frames) << c.text;
+    EXPECT_EQ(list.value().latest(), *std::max_element(c.frames.begin(), c.frames.end())) << c.text;
+  }
+  for (const char* text : {"", ",", "1,", ",1", "1,,2", "1-3,a", "1-3;5"}) {
+    Expected<FrameList> list = parseFrameList(text);
+    EXPECT_FALSE(list) << text;
+    if (!list) {
+      EXPECT_NE(list.error().find("frame range"), std::string::npos) << list.error();
+    }
   }
 }
 

@@ -20,7 +20,7 @@ TEST(SiblingTempFile, ReplacesTheTargetOnlyWhenCommitted) {
     Expected<SiblingTempFile> temp = SiblingTempFile::create(folder / "target.png");
     ASSERT_TRUE(temp) << temp.error();
     const std::string name = temp.value().path().filename().string();
-    EXPECT_EQ(name.rfind(".target.tmp-", 0), 0u) << name;
+    EXPECT_EQ(name.rfind(std::string(".target") + kTempFileMarker, 0), 0u) << name;
     EXPECT_EQ(temp.value().path().extension(), ".png");  // writers that go by the name see the format
     testing::writeBytes(temp.value().path(), {9, 9});
   }  // dropped without commit
@@ -82,11 +82,11 @@ TEST(WriteImage, FailuresLeaveAnExistingFileAsItWas) {
   EXPECT_TRUE(testing::samePixels(back.value(), next));
 }
 
-TEST(CheckOutputFormat, TellsWritableNamesBeforeAnyWork) {
+TEST(ProbeOutputFormat, TellsWritableNamesBeforeAnyWork) {
   ScratchFolder folder;
   std::filesystem::create_directory(folder / "dir.png");
-  for (const char* name : {"x.png", "x.tif", "x.exr", "x.jpg"}) EXPECT_TRUE(checkOutputFormat(folder / name)) << name;
-  for (const char* name : {"x", "x.nosuchformat", "dir.png"}) EXPECT_FALSE(checkOutputFormat(folder / name)) << name;
+  for (const char* name : {"x.png", "x.tif", "x.exr", "x.jpg"}) EXPECT_TRUE(probeOutputFormat(folder / name, ImageDepth::Bits8)) << name;
+  for (const char* name : {"x", "x.nosuchformat", "dir.png"}) EXPECT_FALSE(probeOutputFormat(folder / name, ImageDepth::Bits8)) << name;
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"dir.png"});  // nothing created
 }
 
