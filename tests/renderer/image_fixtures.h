@@ -28,6 +28,9 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// The names of the entries in a folder, hidden ones included, sorted.
+std::vector<std::string> folderEntries(const std::filesystem::path& folder);
+
 std::vector<uint8_t> readBytes(const std::filesystem::path& path);
 void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 

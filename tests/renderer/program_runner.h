@@ -1,6 +1,8 @@
 #pragma once
 // Runs a program to its end with its standard output and error captured, for tests that use
 // the built tesselon-render as a user would.
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -12,7 +14,26 @@ struct ProgramResult {
   std::string err;
 };
 
-// Runs path with the arguments (no shell involved), stdin closed.
+// A program started with the arguments (no shell involved), stdin closed, its output and
+// error captured; it runs until finish() waits for it.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& path, const std::vector<std::string>& arguments);
+  ~RunningProgram();  // kills the program if it was not waited for
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  pid_t pid() const { return pid_; }
+  ProgramResult finish();
+
+ private:
+  std::string outName_, errName_;
+  int outFd_ = -1, errFd_ = -1;
+  pid_t pid_ = 0;
+  bool finished_ = false;
+};
+
+// Runs path with the arguments to its end.
 ProgramResult runProgram(const std::string& path, const std::vector<std::string>& arguments);
 
 }  // namespace tesselon::testing

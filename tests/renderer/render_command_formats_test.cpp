@@ -1,0 +1,259 @@
+// tesselon-render is honest about formats: what is exact is tested exactly; where the output
+// format cannot hold the render's depth, alpha or colour space it says so in one warning line
+// (and with --strict refuses, writing nothing); outputs are tagged with the colour space of
+// what they hold, and --colorspace converts as oiiotool does.
+#include <gtest/gtest.h>
+
+#include <OpenImageIO/imageio.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "renderer/image_io/image_writer.h"
+#include "tests/renderer/image_fixtures.h"
+#include "tests/renderer/render_command_support.h"
+
+namespace tesselon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileValues {
+  OIIO::ImageSpec spec;
+  std::vector<float> values;  // as OpenImageIO reads them, interleaved
+};
+
+FileValues readValues(const fs::path& path) {
+  FileValues file;
+  auto input = OIIO::ImageInput::open(path.string());
+  EXPECT_TRUE(input) << path;
+  if (!input) return file;
+  file.spec = input->spec();
+  file.values.resize(std::size_t(file.spec.width) * std::size_t(file.spec.height) * std::size_t(file.spec.nchannels));
+  EXPECT_TRUE(input->read_image(0, 0, 0, file.spec.nchannels, OIIO::TypeDesc::FLOAT, file.values.data()));
+  return file;
+}
+
+std::vector<uint16_t> read16(const fs::path& path) {
+  auto input = OIIO::ImageInput::open(path.string());
+  EXPECT_TRUE(input) << path;
+  std::vector<uint16_t> values;
+  if (!input) return values;
+  values.resize(std::size_t(input->spec().width) * std::size_t(input->spec().height) * std::size_t(input->spec().nchannels));
+  EXPECT_EQ(input->spec().format, OIIO::TypeDesc::UINT16) << path;
+  EXPECT_TRUE(input->read_image(0, 0, 0, input->spec().nchannels, OIIO::TypeDesc::UINT16, values.data()));
+  return values;
+}
+
+// Every 16-bit file value once, as a grey ramp with alpha: 256 x 256 pixels.
+void writeRamp16(const fs::path& path) {
+  std::vector<uint16_t> values;
+  for (uint32_t v = 0; v < 65536; ++v) values.insert(values.end(), {uint16_t(v), uint16_t(65535 - v), uint16_t(v), 65535});
+  writeRaw(path, OIIO::ImageSpec(256, 256, 4, OIIO::TypeDesc::UINT16), values.data(), OIIO::TypeDesc::UINT16);
+}
+
+// The host holds 32769 levels, a 16-bit file 65536: through the host's 16 bits a value comes
+// back within one level (and exactly for the values the host can hold), through float exactly.
+TEST(RenderCommandDepths, SixteenBitFilesComeBackWithinOneLevelOrExactlyThroughFloat) {
+  ScratchFolder folder;
+  writeRamp16(folder / "ramp.png");
+  const std::vector<uint16_t> in = read16(folder / "ramp.png");
+
+  const ProgramResult sixteen = runRenderer({(folder / "ramp.png").string(), "-o", (folder / "16.png").string()});
+  ASSERT_EQ(sixteen.exitCode, 0) << sixteen.err;
+  EXPECT_EQ(sixteen.err, "");
+  const std::vector<uint16_t> out = read16(folder / "16.png");
+  ASSERT_EQ(out.size(), in.size());
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    ASSERT_LE(std::abs(int(out[i]) - int(in[i])), 1) << "value " << in[i];
+    changed += out[i] != in[i];
+  }
+  EXPECT_GT(changed, 0u);  // so the README may not call it exact
+
+  // Float to PNG is 16-bit in the file: the warning says so, the values are exact.
+  const ProgramResult viaFloat =
+      runRenderer({(folder / "ramp.png").string(), "-o", (folder / "float.png").string(), "--depth", "float"});
+  ASSERT_EQ(viaFloat.exitCode, 0) << viaFloat.err;
+  EXPECT_NE(viaFloat.err.find("warning: " + (folder / "float.png").string() + ": PNG cannot hold float values"),
+            std::string::npos)
+      << viaFloat.err;
+  EXPECT_EQ(read16(folder / "float.png"), in);
+}
+
+// 8-bit and float files come back exactly (the format table of render_command_test.cpp shows
+// them through every format); every 8-bit value also survives a 16-bit render and file.
+TEST(RenderCommandDepths, EightBitValuesSurviveASixteenBitRender) {
+  ScratchFolder folder;
+  std::vector<uint8_t> values;
+  for (uint32_t v = 0; v < 256; ++v) values.insert(values.end(), {uint8_t(v), uint8_t(255 - v), uint8_t(v * 7), 255});
+  writeRaw(folder / "in.png", OIIO::ImageSpec(16, 16, 4, OIIO::TypeDesc::UINT8), values.data(), OIIO::TypeDesc::UINT8);
+  const ProgramResult up = runRenderer({(folder / "in.png").string(), "-o", (folder / "16.tif").string(), "--depth", "16"});
+  ASSERT_EQ(up.exitCode, 0) << up.err;
+  const ProgramResult down = runRenderer({(folder / "16.tif").string(), "-o", (folder / "8.png").string(), "--depth", "8"});
+  ASSERT_EQ(down.exitCode, 0) << down.err;
+  EXPECT_TRUE(samePixels(readExisting(folder / "8.png"), readExisting(folder / "in.png")));
+}
+
+// Grey and RGB files come out RGBA: the effect's gaps between tiles are transparent.
+TEST(RenderCommandDepths, OutputsCarryAlphaWhateverTheInputsChannels) {
+  ScratchFolder folder;
+  const std::vector<uint8_t> grey(8 * 8, 128);
+  writeRaw(folder / "grey.png", OIIO::ImageSpec(8, 8, 1, OIIO::TypeDesc::UINT8), grey.data(), OIIO::TypeDesc::UINT8);
+  const ProgramResult result = runRenderer({(folder / "grey.png").string(), "-o", (folder / "out.png").string(),
+                                            "--horizontal-scale", "50", "--tile-size", "50"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const FileValues out = readValues(folder / "out.png");
+  EXPECT_EQ(out.spec.nchannels, 4);
+  bool transparent = false;
+  for (std::size_t i = 3; i < out.values.size(); i += 4) transparent = transparent || out.values[i] < 1.0f;
+  EXPECT_TRUE(transparent);
+}
+
+struct LossyOutput {
+  const char* name;
+  std::vector<std::string> arguments;  // after INPUT -o $D/OUTPUT
+  const char* output;
+  const char* warning;  // after "warning: $D/OUTPUT: "
+  const char* input = "in.png";
+};
+
+// The inputs are opaque, an 8-bit PNG and a linear float OpenEXR; shrunken cut tiles leave
+// transparent gaps.
+const LossyOutput kLossy[] = {
+    {"FloatToPng", {"--depth", "float"}, "out.png", "PNG cannot hold float values; the render is written as 16-bit"},
+    {"SixteenBitsToJpeg", {"--depth", "16"}, "out.jpg", "JPEG cannot hold 16-bit values; the render is written as 8-bit"},
+    {"FloatToTarga", {"--depth", "float"}, "out.tga", "Targa cannot hold float values; the render is written as 8-bit"},
+    {"AlphaToJpeg", {"--horizontal-scale", "50"}, "out.jpg", "JPEG holds no alpha; the render's transparent parts are written over black"},
+    // PNM's values are Rec. 709's; converted to it, alpha is the one thing lost.
+    {"AlphaToPpm", {"--horizontal-scale", "50", "--colorspace", "Rec709", "--depth", "8"}, "out.ppm", "PNM holds no alpha", "in.exr"},
+    {"SrgbToOpenExr", {}, "out.exr", "OpenEXR files are read as Linear, but the render holds sRGB values (--colorspace Linear converts them)"},
+};
+
+class RenderCommandLossyFormats : public ::testing::TestWithParam<LossyOutput> {};
+
+TEST_P(RenderCommandLossyFormats, WarnOnceOrWithStrictRefuseAndWriteNothing) {
+  const LossyOutput& c = GetParam();
+  ScratchFolder folder;
+  std::vector<uint8_t> opaque(24 * 16 * 3, 200);
+  writeRaw(folder / "in.png", OIIO::ImageSpec(24, 16, 3, OIIO::TypeDesc::UINT8), opaque.data(), OIIO::TypeDesc::UINT8);
+  std::vector<float> linear(24 * 16 * 3, 0.25f);
+  writeRaw(folder / "in.exr", OIIO::ImageSpec(24, 16, 3, OIIO::TypeDesc::FLOAT), linear.data(), OIIO::TypeDesc::FLOAT);
+  std::vector<std::string> arguments = {(folder / c.input).string(), "-o", (folder / c.output).string()};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  const std::string warning = "tesselon-render: warning: " + (folder / c.output).string() + ": " + c.warning;
+
+  const ProgramResult warned = runRenderer(arguments);
+  ASSERT_EQ(warned.exitCode, 0) << warned.err;
+  EXPECT_EQ(warned.err.rfind(warning, 0), 0u) << "wanted \"" << warning << "\" in:\n" << warned.err;
+  EXPECT_EQ(std::count(warned.err.begin(), warned.err.end(), '\n'), 1) << warned.err;
+  EXPECT_TRUE(fs::exists(folder / c.output));
+
+  fs::remove(folder / c.output);
+  arguments.push_back("--strict");
+  const ProgramResult refused = runRenderer(arguments);
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_EQ(refused.err.rfind("tesselon-render: error: " + (folder / c.output).string() + ": " + c.warning, 0), 0u)
+      << refused.err;
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in.exr", "in.png"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RenderCommandLossyFormats, ::testing::ValuesIn(kLossy),
+                         [](const ::testing::TestParamInfo<LossyOutput>& info) { return std::string(info.param.name); });
+
+// What a format holds raises no warning: 8-bit opaque JPEG, float OpenEXR from linear input.
+TEST(RenderCommandFormats, FormatsThatHoldTheRenderRaiseNoWarning) {
+  ScratchFolder folder;
+  std::vector<uint8_t> opaque(24 * 16 * 3, 200);
+  writeRaw(folder / "in.png", OIIO::ImageSpec(24, 16, 3, OIIO::TypeDesc::UINT8), opaque.data(), OIIO::TypeDesc::UINT8);
+  std::vector<float> linear(24 * 16 * 4, 0.25f);
+  writeRaw(folder / "in.exr", OIIO::ImageSpec(24, 16, 4, OIIO::TypeDesc::FLOAT), linear.data(), OIIO::TypeDesc::FLOAT);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"in.png", "out.jpg"}, {"in.png", "out.tif", "--depth", "float"}, {"in.exr", "out.exr"},
+        {"in.png", "out.exr", "--colorspace", "linear"}}) {
+    std::vector<std::string> run = {(folder / arguments[0]).string(), "-o", (folder / arguments[1]).string()};
+    run.insert(run.end(), arguments.begin() + 2, arguments.end());
+    const ProgramResult result = runRenderer(run);
+    EXPECT_EQ(result.exitCode, 0) << arguments[1] << ": " << result.err;
+    EXPECT_EQ(result.err, "") << arguments[1];
+  }
+}
+
+// JPEG's transparent parts lie over black; PNM, lossless, shows it exactly: colour times alpha.
+TEST(RenderCommandFormats, FormatsWithoutAlphaGetTheRenderOverBlack) {
+  ScratchFolder folder;
+  ASSERT_TRUE(writeImage(variedImage(ImageDepth::Bits8, 24, 16), folder / "in.png"));
+  const std::vector<std::string> effect = {"--horizontal-scale", "60", "--rotation", "20"};
+  std::vector<std::string> withAlpha = {(folder / "in.png").string(), "-o", (folder / "alpha.png").string()};
+  std::vector<std::string> withoutAlpha = {(folder / "in.png").string(), "-o", (folder / "black.ppm").string()};
+  withAlpha.insert(withAlpha.end(), effect.begin(), effect.end());
+  withoutAlpha.insert(withoutAlpha.end(), effect.begin(), effect.end());
+  ASSERT_EQ(runRenderer(withAlpha).exitCode, 0);
+  ASSERT_EQ(runRenderer(withoutAlpha).exitCode, 0);
+  const Image rendered = readExisting(folder / "alpha.png");
+  const FileValues black = readValues(folder / "black.ppm");
+  ASSERT_EQ(black.spec.nchannels, 3);
+  const auto pixels = rendered.pixels<PF_Pixel8>();
+  bool sawPartial = false;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const PF_Pixel8& p = pixels[i];
+    sawPartial = sawPartial || (p.alpha > 0 && p.alpha < 255);
+    const uint8_t expected[3] = {uint8_t((p.red * p.alpha + 127) / 255), uint8_t((p.green * p.alpha + 127) / 255),
+                                 uint8_t((p.blue * p.alpha + 127) / 255)};
+    for (int c = 0; c < 3; ++c) ASSERT_EQ(std::lround(black.values[i * 3 + c] * 255.0f), expected[c]) << i;
+  }
+  EXPECT_TRUE(sawPartial);
+}
+
+std::string colorSpaceOf(const fs::path& path) {
+  auto input = OIIO::ImageInput::open(path.string());
+  return input ? input->spec().get_string_attribute("oiio:ColorSpace") : "unreadable";
+}
+
+// The output names the colour space of what it holds: a PNG's sRGB values in TIFF are sRGB,
+// an OpenEXR's linear values in PNG are linear (its gAMA of 1).
+TEST(RenderCommandColour, OutputsAreTaggedWithTheInputsColourSpace) {
+  ScratchFolder folder;
+  ASSERT_TRUE(writeImage(variedImage(ImageDepth::Bits8, 12, 8), folder / "in.png"));
+  std::vector<float> linear(12 * 8 * 4, 0.25f);
+  writeRaw(folder / "in.exr", OIIO::ImageSpec(12, 8, 4, OIIO::TypeDesc::FLOAT), linear.data(), OIIO::TypeDesc::FLOAT);
+  ASSERT_EQ(runRenderer({(folder / "in.png").string(), "-o", (folder / "out.tif").string()}).exitCode, 0);
+  ASSERT_EQ(runRenderer({(folder / "in.exr").string(), "-o", (folder / "out.png").string(), "--depth", "16"}).exitCode, 0);
+  EXPECT_EQ(colorSpaceOf(folder / "out.tif"), "sRGB");
+  EXPECT_EQ(colorSpaceOf(folder / "out.png"), "Linear");
+}
+
+// --colorspace converts with OpenImageIO's colour management: the same values as oiiotool's
+// --colorconvert of the unconverted render, and tagged with the new space.
+TEST(RenderCommandColour, ColorspaceConvertsAsOiiotoolDoes) {
+  ScratchFolder folder;
+  std::vector<uint8_t> values;
+  for (uint32_t v = 0; v < 256; ++v) values.insert(values.end(), {uint8_t(v), uint8_t(255 - v), uint8_t(v * 3)});
+  writeRaw(folder / "in.png", OIIO::ImageSpec(16, 16, 3, OIIO::TypeDesc::UINT8), values.data(), OIIO::TypeDesc::UINT8);
+  const std::vector<std::string> effect = {"--rotation", "15", "--no-cut-tiles", "--depth", "float"};
+  std::vector<std::string> plain = {(folder / "in.png").string(), "-o", (folder / "plain.tif").string()};
+  std::vector<std::string> converted = {(folder / "in.png").string(), "-o", (folder / "linear.exr").string(),
+                                        "--colorspace", "linear"};
+  plain.insert(plain.end(), effect.begin(), effect.end());
+  converted.insert(converted.end(), effect.begin(), effect.end());
+  ASSERT_EQ(runRenderer(plain).exitCode, 0);
+  const ProgramResult result = runRenderer(converted);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::string command = "oiiotool '" + (folder / "plain.tif").string() + "' --colorconvert:unpremult=1 sRGB linear -o '" +
+                              (folder / "reference.exr").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  const FileValues ours = readValues(folder / "linear.exr");
+  const FileValues reference = readValues(folder / "reference.exr");
+  ASSERT_EQ(ours.values.size(), reference.values.size());
+  // Both files hold colour premultiplied; both converted the straight colour.
+  for (std::size_t i = 0; i < ours.values.size(); ++i) {
+    ASSERT_NEAR(ours.values[i], reference.values[i], 1e-5f) << i;
+  }
+  EXPECT_EQ(colorSpaceOf(folder / "linear.exr"), "Linear");
+}
+
+}  // namespace
+}  // namespace tesselon::testing
