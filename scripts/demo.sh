@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the built-in test pattern through the plug-in with a few telling settings, and a
-# contact sheet of them, into out/demo/ of the repository.
+# contact sheet of them, into out/demo/ of the repository; the same sheet as a JPEG is the
+# README's picture, docs/demo-contact-sheet.jpg.
 # Usage: scripts/demo.sh BUILD_DIR (after the build; relative to the repository's folder).
 set -euo pipefail
 
@@ -32,3 +33,5 @@ for entry in "${settings[@]}"; do
 done
 "$sheet" -o "$out/contact-sheet.png" --columns 3 "${items[@]}"
 echo "Contact sheet of all of them: $out/contact-sheet.png"
+"$sheet" -o docs/demo-contact-sheet.jpg --columns 3 "${items[@]}"
+echo "The README's picture of it: $PWD/docs/demo-contact-sheet.jpg"

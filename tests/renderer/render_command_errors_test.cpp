@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,6 +55,17 @@ const BadRun kBadRuns[] = {
     {"NoOutput", {"$D/good.png", "-o", ""}, kUsage, "no output"},
     {"UnknownOption", {"$D/good.png", "--bogus"}, kUsage, "--bogus"},
     {"BadDepth", {"$D/good.png", "--depth", "12"}, kUsage, "--depth: \"12\" is not a depth"},
+    {"DepthInBits", {"$D/good.png", "--depth", "32"}, kUsage, "--depth: \"32\" is not a depth (expected 8, 16 or float)"},
+    {"MisspeltOption", {"$D/good.png", "--rotatoin", "5"}, kUsage, "unknown option --rotatoin (did you mean --rotation?)"},
+    {"MisspeltOptionWithValue", {"$D/good.png", "--tile-szie=5"}, kUsage, "unknown option --tile-szie (did you mean --tile-size?)"},
+    {"OptionGivenTwice", {"$D/good.png", "--rotation", "1", "--rotation", "2"}, kUsage, "--rotation is given more than once"},
+    {"OptionWithoutValue", {"$D/good.png", "-o", "$D/out.png", "--rotation"}, kUsage, "--rotation needs a value"},
+    {"NegatedSwitchWithValue", {"$D/good.png", "--no-cut-tiles=0"}, kUsage, "--no-cut-tiles takes no value"},
+    {"SecondInput", {"$D/good.png", "$D/good.png"}, kUsage, "unexpected argument"},
+    {"ForceAndNoClobber", {"$D/good.png", "--force", "--no-clobber"}, kUsage, "--force and --no-clobber contradict"},
+    {"CompressionQualityZero", {"$D/good.png", "--compression-quality", "0"}, kUsage, "--compression-quality:"},
+    {"FrameListWithABadPiece", {"$D/good.png", "-o", "$D/out.####.png", "--frames", "1-3,x"}, kUsage, "--frames: frame range \"x\""},
+    {"UnknownColourSpace", {"$D/good.png", "--colorspace", "nosuch"}, kFailed, "--colorspace: no conversion from colour space sRGB to nosuch"},
     {"BadQuality", {"$D/good.png", "--quality", "best"}, kUsage, "--quality:"},
     {"RenderScaleAboveOne", {"$D/good.png", "--render-scale", "2/1"}, kUsage, "--render-scale:"},
     {"PixelAspectZero", {"$D/good.png", "--pixel-aspect", "0/1"}, kUsage, "--pixel-aspect:"},
@@ -128,6 +140,7 @@ TEST_P(RenderCommandErrors, ReportsTheFaultAndLeavesTheOutputFolderAsItWas) {
 
   EXPECT_EQ(result.exitCode, run.exitCode) << result.err;
   EXPECT_EQ(result.err.rfind("tesselon-render: error: ", 0), 0u) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), run.exitCode == kUsage ? 2 : 1) << result.err;
   EXPECT_NE(result.err.find(run.mentions), std::string::npos) << "wanted \"" << run.mentions << "\" in:\n" << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(folder.entries(), before);

@@ -179,8 +179,9 @@ TEST(RenderCommand, ReadsAnInputSequenceFrameByFrameWithEveryOtherFrame) {
 }
 
 // Every host value 0..32768 goes through a 16-bit PNG, the plug-in and a 16-bit PNG again:
-// the file values come out as they went in.
-TEST(RenderCommand, SixteenBitFilesRoundTripExactly) {
+// files written from host values come out as they went in (any 16-bit file comes back within
+// one level: render_command_formats_test.cpp).
+TEST(RenderCommand, SixteenBitFilesOfHostValuesRoundTripExactly) {
   constexpr int32_t kWidth = 257, kHeight = 128;  // 32896 pixels: every host value once at least
   Image image(kWidth, kHeight, ImageDepth::Bits16);
   auto pixels = image.pixels<PF_Pixel16>();
