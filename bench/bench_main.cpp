@@ -18,6 +18,7 @@
 #include "bench/peer_benchmarks.h"
 #include "bench/ratio_table.h"
 #include "bench/run_collector.h"
+#include "bench/sampler_benchmarks.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
   if (machine.hardwareThreads > 1) threadCounts.push_back(machine.hardwareThreads);
 
   registerKernelBenchmarks();
+  registerSamplerBenchmarks();
   for (const int threads : threadCounts) registerKernelScalingBenchmark(threads);
   if (machine.hardwareThreads > kScalingThreads) registerKernelScalingBenchmark(kScalingThreads);
   registerFrameBenchmarks(threadCounts);

@@ -28,6 +28,15 @@ inline const char* remapVariantName(RemapVariant variant) {
   return "?";
 }
 
+// A sample through the headless host's callback (counted, fault checked), or straight from the
+// pixel services library.
+enum class SamplePath { HostCallback, Library };
+inline const char* samplePathName(SamplePath path) { return path == SamplePath::HostCallback ? "host-callback" : "library"; }
+
+inline std::string samplerBenchName(headless::PixelDepth depth, SamplePath path) {
+  return std::string("sample/bilinear/") + depthLabel(depth) + "/" + samplePathName(path);
+}
+
 inline std::string kernelBenchName(TileWork work, headless::PixelDepth depth, Sampler sampler) {
   return std::string("kernel/") + tileWorkName(work) + "/" + depthLabel(depth) + "/" + samplerName(sampler);
 }

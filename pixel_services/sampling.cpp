@@ -11,23 +11,8 @@ namespace {
 constexpr int64_t kOne = 65536;   // 1.0 in 16.16
 constexpr int64_t kHalf = 32768;  // 0.5 in 16.16
 
-// Channel traits of the three pixel types: where full is, and how a result is finished.
 template <class Pixel>
-struct Channels;
-template <>
-struct Channels<PF_Pixel> {
-  using Value = A_u_char;
-  static constexpr uint64_t full = 255;
-};
-template <>
-struct Channels<PF_Pixel16> {
-  using Value = A_u_short;
-  static constexpr uint64_t full = 32768;
-};
-template <>
-struct Channels<PF_PixelFloat> {
-  using Value = A_FpShort;
-};
+using Channels = detail::IntegerChannels<Pixel>;
 
 int64_t floorDiv(int64_t a, int64_t b) {
   const int64_t q = a / b;
@@ -95,71 +80,6 @@ U roundedRatio(U numerator, U denominator) {
 Wide roundedRatioWide(Wide numerator, Wide denominator) {
   if (((numerator | denominator) >> 64) == 0) return roundedRatio<uint64_t>(uint64_t(numerator), uint64_t(denominator));
   return roundedRatio<Wide>(numerator, denominator);
-}
-
-// Bilinear at 8 and 16 bits, exactly: the four weights are integers summing to 2^32, so the
-// alpha sum and the three alpha-weighted colour sums are exact in 64 bits (even for 16-bit
-// values up to 65535), and the divisions round exactly.
-template <class Pixel>
-void bilinearInteger(const PixelBuffer<Pixel>& src, PF_Fixed x, PF_Fixed y, Pixel* out) {
-  using C = Channels<Pixel>;
-  using V = typename C::Value;
-  const int32_t ix = x >> 16;  // floor
-  const int32_t iy = y >> 16;
-  const uint64_t fx = uint32_t(x) & 0xFFFF;
-  const uint64_t fy = uint32_t(y) & 0xFFFF;
-  // A tap of weight 0 reads the same pixel as its partner, so that a sample on the last row or
-  // column needs no pixel beyond the buffer.
-  const int64_t ix1 = int64_t{ix} + (fx != 0);
-  const int64_t iy1 = int64_t{iy} + (fy != 0);
-  Pixel p00, p10, p01, p11;
-  if (ix >= 0 && iy >= 0 && ix1 < src.width && iy1 < src.height) {
-    const Pixel* r0 = src.row(iy);
-    const Pixel* r1 = src.row(iy1);
-    p00 = r0[ix];
-    p10 = r0[ix1];
-    p01 = r1[ix];
-    p11 = r1[ix1];
-  } else {
-    auto at = [&src](int64_t px, int64_t py) {
-      if (px < 0 || py < 0 || px >= src.width || py >= src.height) return transparent<Pixel>();
-      return src.row(py)[px];
-    };
-    p00 = at(ix, iy);
-    p10 = at(ix1, iy);
-    p01 = at(ix, iy1);
-    p11 = at(ix1, iy1);
-  }
-  const uint64_t w00 = (kOne - fx) * (kOne - fy);
-  const uint64_t w10 = fx * (kOne - fy);
-  const uint64_t w01 = (kOne - fx) * fy;
-  const uint64_t w11 = fx * fy;
-  constexpr uint64_t kRound = uint64_t{1} << 31;
-  const uint64_t a = p00.alpha;
-  if (a != 0 && p10.alpha == a && p01.alpha == a && p11.alpha == a) {
-    // Equal alphas cancel from the colour ratio: colour = sum(w * c) / 2^32, exactly.
-    auto mix = [&](uint64_t c00, uint64_t c10, uint64_t c01, uint64_t c11) {
-      return V(std::min((w00 * c00 + w10 * c10 + w01 * c01 + w11 * c11 + kRound) >> 32, C::full));
-    };
-    out->alpha = V(std::min(a, C::full));
-    out->red = mix(p00.red, p10.red, p01.red, p11.red);
-    out->green = mix(p00.green, p10.green, p01.green, p11.green);
-    out->blue = mix(p00.blue, p10.blue, p01.blue, p11.blue);
-    return;
-  }
-  const uint64_t a00 = w00 * p00.alpha, a10 = w10 * p10.alpha, a01 = w01 * p01.alpha, a11 = w11 * p11.alpha;
-  const uint64_t weightedAlpha = a00 + a10 + a01 + a11;
-  if (weightedAlpha == 0) {
-    *out = transparent<Pixel>();
-    return;
-  }
-  auto mix = [&](uint64_t c00, uint64_t c10, uint64_t c01, uint64_t c11) {
-    return V(std::min(roundedRatio(a00 * c00 + a10 * c10 + a01 * c01 + a11 * c11, weightedAlpha), C::full));
-  };
-  out->alpha = V(std::min((weightedAlpha + kRound) >> 32, C::full));
-  out->red = mix(p00.red, p10.red, p01.red, p11.red);
-  out->green = mix(p00.green, p10.green, p01.green, p11.green);
-  out->blue = mix(p00.blue, p10.blue, p01.blue, p11.blue);
 }
 
 // One row's sums of weight x alpha and weight x alpha x colour. The weights of a row add up to
@@ -250,9 +170,32 @@ void areaFloat(const PixelBuffer<PF_PixelFloat>& src, const AxisTaps& tx, const 
   out->blue = A_FpShort(blue / alpha);
 }
 
-// Float bilinear: areaFloat for two taps per axis, unrolled, with the same operations in the
-// same order (so the same values, also for infinities and signed zeros).
-void bilinearFloat(const PixelBuffer<PF_PixelFloat>& src, PF_Fixed x, PF_Fixed y, PF_PixelFloat* out) {
+}  // namespace
+
+template <class Pixel>
+void sampleNearest(const PixelBuffer<Pixel>& src, PF_Fixed x, PF_Fixed y, Pixel* out) {
+  const int64_t ix = floorDiv(int64_t{x} + kHalf, kOne);
+  const int64_t iy = floorDiv(int64_t{y} + kHalf, kOne);
+  if (ix < 0 || iy < 0 || ix >= src.width || iy >= src.height) {
+    *out = transparent<Pixel>();
+  } else {
+    *out = src.row(iy)[ix];
+  }
+}
+
+template <class Pixel>
+void sampleBox(const PixelBuffer<Pixel>& src, PF_Fixed x, PF_Fixed y, PF_Fixed xRadius, PF_Fixed yRadius,
+               Pixel* out) {
+  if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
+    areaFloat(src, tapsFor(x, xRadius), tapsFor(y, yRadius), out);
+  } else {
+    boxInteger(src, tapsFor(x, xRadius), tapsFor(y, yRadius), out);
+  }
+}
+
+// areaFloat for two taps per axis, unrolled, with the same operations in the same order (so the
+// same values, also for infinities and signed zeros).
+void detail::bilinearFloatEdge(const PixelBuffer<PF_PixelFloat>& src, PF_Fixed x, PF_Fixed y, PF_PixelFloat* out) {
   const int64_t ix = x >> 16;
   const int64_t iy = y >> 16;
   const int64_t fx = int64_t(uint32_t(x) & 0xFFFF);
@@ -290,44 +233,9 @@ void bilinearFloat(const PixelBuffer<PF_PixelFloat>& src, PF_Fixed x, PF_Fixed y
   out->blue = A_FpShort(blue / alpha);
 }
 
-}  // namespace
-
-template <class Pixel>
-void sampleNearest(const PixelBuffer<Pixel>& src, PF_Fixed x, PF_Fixed y, Pixel* out) {
-  const int64_t ix = floorDiv(int64_t{x} + kHalf, kOne);
-  const int64_t iy = floorDiv(int64_t{y} + kHalf, kOne);
-  if (ix < 0 || iy < 0 || ix >= src.width || iy >= src.height) {
-    *out = transparent<Pixel>();
-  } else {
-    *out = src.row(iy)[ix];
-  }
-}
-
-template <class Pixel>
-void sampleBilinear(const PixelBuffer<Pixel>& src, PF_Fixed x, PF_Fixed y, Pixel* out) {
-  if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
-    bilinearFloat(src, x, y, out);
-  } else {
-    bilinearInteger(src, x, y, out);
-  }
-}
-
-template <class Pixel>
-void sampleArea(const PixelBuffer<Pixel>& src, PF_Fixed x, PF_Fixed y, PF_Fixed xRadius, PF_Fixed yRadius,
-                Pixel* out) {
-  if (xRadius <= 0 && yRadius <= 0) {
-    sampleBilinear(src, x, y, out);
-  } else if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
-    areaFloat(src, tapsFor(x, xRadius), tapsFor(y, yRadius), out);
-  } else {
-    boxInteger(src, tapsFor(x, xRadius), tapsFor(y, yRadius), out);
-  }
-}
-
 #define TESSELON_SAMPLERS_FOR(Pixel)                                                                  \
   template void sampleNearest(const PixelBuffer<Pixel>&, PF_Fixed, PF_Fixed, Pixel*);                  \
-  template void sampleBilinear(const PixelBuffer<Pixel>&, PF_Fixed, PF_Fixed, Pixel*);                 \
-  template void sampleArea(const PixelBuffer<Pixel>&, PF_Fixed, PF_Fixed, PF_Fixed, PF_Fixed, Pixel*);
+  template void sampleBox(const PixelBuffer<Pixel>&, PF_Fixed, PF_Fixed, PF_Fixed, PF_Fixed, Pixel*);
 TESSELON_SAMPLERS_FOR(PF_Pixel)
 TESSELON_SAMPLERS_FOR(PF_Pixel16)
 TESSELON_SAMPLERS_FOR(PF_PixelFloat)

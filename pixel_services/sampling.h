@@ -15,7 +15,10 @@
 // before any loop, coverage lengths are computed in 64-bit integers (1/65536 pixel). At 8 and
 // 16 bits the sums are exact integers, so results are the exact ratios rounded; float sums in double.
 // None of them allocates, locks or touches shared state: any number of threads may sample at once.
+#include <type_traits>
+
 #include "host_interface/ae_effect.h"
+#include "pixel_services/bilinear_sampling.h"
 #include "pixel_services/pixel_buffer.h"
 
 namespace tesselon::pixel_services {
@@ -26,13 +29,30 @@ namespace tesselon::pixel_services {
 template <class Pixel>
 void sampleNearest(const PixelBuffer<Pixel>& src, PF_Fixed x, PF_Fixed y, Pixel* out);
 
-// Bilinear on both axes: sampleArea with both radii 0.
+// Bilinear on both axes: sampleArea with both radii 0. Inline (see bilinear_sampling.h).
 template <class Pixel>
-void sampleBilinear(const PixelBuffer<Pixel>& src, PF_Fixed x, PF_Fixed y, Pixel* out);
+[[gnu::always_inline]] inline void sampleBilinear(const PixelBuffer<Pixel>& src, PF_Fixed x, PF_Fixed y, Pixel* out) {
+  if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
+    detail::bilinearFloat(src, x, y, out);
+  } else {
+    detail::bilinearInteger(src, x, y, out);
+  }
+}
+
+// Box-filtered on each axis whose radius is > 0 (at least one), bilinear on the other.
+template <class Pixel>
+void sampleBox(const PixelBuffer<Pixel>& src, PF_Fixed x, PF_Fixed y, PF_Fixed xRadius, PF_Fixed yRadius,
+               Pixel* out);
 
 // Box-filtered on each axis whose radius is > 0, bilinear on the others.
 template <class Pixel>
-void sampleArea(const PixelBuffer<Pixel>& src, PF_Fixed x, PF_Fixed y, PF_Fixed xRadius, PF_Fixed yRadius,
-                Pixel* out);
+[[gnu::always_inline]] inline void sampleArea(const PixelBuffer<Pixel>& src, PF_Fixed x, PF_Fixed y, PF_Fixed xRadius, PF_Fixed yRadius,
+                       Pixel* out) {
+  if (xRadius <= 0 && yRadius <= 0) {
+    sampleBilinear(src, x, y, out);
+  } else {
+    sampleBox(src, x, y, xRadius, yRadius, out);
+  }
+}
 
 }  // namespace tesselon::pixel_services

@@ -34,7 +34,7 @@ bool isWorldOf(const PF_EffectWorld* world) {
 }
 
 template <class Pixel>
-PF_Err sampleArea(const PF_EffectWorld* src, PF_Fixed x, PF_Fixed y, PF_Fixed xRadius, PF_Fixed yRadius,
+[[gnu::always_inline]] inline PF_Err sampleArea(const PF_EffectWorld* src, PF_Fixed x, PF_Fixed y, PF_Fixed xRadius, PF_Fixed yRadius,
                   Pixel* out) {
   if (out == nullptr || !isWorldOf<Pixel>(src)) return PF_Err_BAD_CALLBACK_PARAM;
   pixel_services::sampleArea(pixel_services::bufferOf<Pixel>(*src), x, y, xRadius, yRadius, out);
@@ -56,7 +56,7 @@ template <SampleKind kind, class Pixel>
 PF_Err sampleCallback(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* params, Pixel* dst) {
   HostCodeScope hostCode;
   if (HostContext* host = HostContext::fromEffectRef(effect_ref)) {
-    if (SampleCountBatch::count(host, SamplerDepth<Pixel>::depth)) {
+    if (SampleCountBatch::count(host, SamplerDepth<Pixel>::depth)) [[unlikely]] {
       if (const auto error = host->faults.samplerOutcome()) return *error;
     }
   }
@@ -69,29 +69,22 @@ PF_Err sampleCallback(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_Sa
   return PF_Err_BAD_CALLBACK_PARAM;
 }
 
-thread_local SampleCountBatch* tSampleBatch = nullptr;
-
 }  // namespace
 
 SampleCountBatch::SampleCountBatch(HostContext* host)
-    : host_(host), previous_(tSampleBatch), samplerFaultArmed_(host != nullptr && host->faults.samplerFaultArmed()) {
-  tSampleBatch = this;
+    : host_(host), previous_(current_), samplerFaultArmed_(host != nullptr && host->faults.samplerFaultArmed()) {
+  current_ = this;
 }
 
 SampleCountBatch::~SampleCountBatch() {
-  tSampleBatch = previous_;
+  current_ = previous_;
   if (host_ == nullptr) return;
   for (PixelDepth depth : {PixelDepth::Eight, PixelDepth::Sixteen, PixelDepth::Float}) {
     host_->log.countSamples(depth, counts_[int(depth)]);
   }
 }
 
-bool SampleCountBatch::count(HostContext* host, PixelDepth depth) {
-  SampleCountBatch* batch = tSampleBatch;
-  if (batch != nullptr && batch->host_ == host) {
-    ++batch->counts_[int(depth)];
-    return batch->samplerFaultArmed_;
-  }
+bool SampleCountBatch::countInLog(HostContext* host, PixelDepth depth) {
   host->log.countSample(depth);
   return host->faults.samplerFaultArmed();
 }

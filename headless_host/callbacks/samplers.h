@@ -38,10 +38,20 @@ class SampleCountBatch {
 
   // Counts one sampler call for host: in the thread's batch when it is for that host. Returns
   // whether the host's sampler fault is armed (a batch asks once, as the test controls do not
-  // change during a call into the host).
-  static bool count(HostContext* host, PixelDepth depth);
+  // change during a call into the host). Inline: it is asked on every sample.
+  static bool count(HostContext* host, PixelDepth depth) {
+    SampleCountBatch* batch = current_;
+    if (batch != nullptr && batch->host_ == host) [[likely]] {
+      ++batch->counts_[int(depth)];
+      return batch->samplerFaultArmed_;
+    }
+    return countInLog(host, depth);
+  }
 
  private:
+  static bool countInLog(HostContext* host, PixelDepth depth);
+
+  static inline thread_local SampleCountBatch* current_ = nullptr;
   HostContext* host_;
   SampleCountBatch* previous_;
   bool samplerFaultArmed_;

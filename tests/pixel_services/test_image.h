@@ -150,4 +150,37 @@ Pixel referenceSample(const TestImage<Pixel>& image, int64_t x, int64_t y, int64
   return out;
 }
 
+// The float bilinear sample in its straightforward form: the pixel centres around the position
+// weighted by distance, in double; a tap outside the image, or a row of weight 0, is left out.
+// Sums start at 0.0 and grow tap by tap, row by row, in this order.
+inline PF_PixelFloat referenceBilinearFloat(const TestImage<PF_PixelFloat>& image, int32_t x, int32_t y) {
+  const int64_t ix = x >> 16, iy = y >> 16;
+  const int64_t fx = x & 0xFFFF, fy = y & 0xFFFF;
+  const double wx[2] = {double(65536 - fx), double(fx)};
+  const double wy[2] = {double(65536 - fy), double(fy)};
+  double alpha = 0.0, red = 0.0, green = 0.0, blue = 0.0;
+  for (int j = 0; j < 2; ++j) {
+    const int64_t py = iy + j;
+    if (py < 0 || py >= image.height() || wy[j] == 0.0) continue;
+    double a = 0.0, r = 0.0, g = 0.0, b = 0.0;
+    for (int i = 0; i < 2; ++i) {
+      const int64_t px = ix + i;
+      if (px < 0 || px >= image.width()) continue;
+      const PF_PixelFloat& p = image.at(int32_t(px), int32_t(py));
+      const double wa = wx[i] * double(p.alpha);
+      a += wa;
+      r += wa * double(p.red);
+      g += wa * double(p.green);
+      b += wa * double(p.blue);
+    }
+    alpha += wy[j] * a;
+    red += wy[j] * r;
+    green += wy[j] * g;
+    blue += wy[j] * b;
+  }
+  if (alpha == 0.0) return PF_PixelFloat{0.0f, 0.0f, 0.0f, 0.0f};
+  return PF_PixelFloat{float(alpha / (65536.0 * 65536.0)), float(red / alpha), float(green / alpha),
+                       float(blue / alpha)};
+}
+
 }  // namespace tesselon::pixel_services::testing
