@@ -72,8 +72,14 @@ const RefusedOutput kRefused[] = {
     {"TheSameSequence", {}, {"$D/in.####.png", "-o", "$D/in.%04d.png", "--frames", "1-2"}, "in.0001.png: is also an input"},
     {"AFifo", [](const Scene& s) { ASSERT_EQ(::mkfifo((s / "fifo.png").c_str(), 0644), 0); },
      {"$D/in.png", "-o", "$D/fifo.png"}, "fifo.png: is a FIFO"},
-    {"ALinkToADevice", [](const Scene& s) { fs::create_symlink("/dev/null", s / "null.png"); },
-     {"$D/in.png", "-o", "$D/null.png"}, "null.png: is a device"},
+    {"ALinkToADevice",
+     [](const Scene& s) {
+       // On a broken system whose /dev/zero is a plain file the render would replace it: stop first.
+       ASSERT_TRUE(fs::is_character_file("/dev/zero")) << "this system's /dev/zero is not a device";
+       fs::create_symlink("/dev/zero", s / "zero.png");
+     },
+     {"$D/in.png", "-o", "$D/zero.png"},
+     "zero.png: is a device"},
     {"ALoopOfLinks",
      [](const Scene& s) {
        fs::create_symlink("b.png", s / "a.png");
@@ -97,6 +103,7 @@ TEST_P(RenderCommandRefusesOutput, BeforeAnyWorkAndTouchesNothing) {
   const RefusedOutput& c = GetParam();
   Scene scene;
   if (c.prepare) c.prepare(scene);
+  if (HasFatalFailure()) return;
   std::vector<std::string> arguments;
   for (std::string a : c.arguments) {
     if (a.rfind("$D/", 0) == 0) a = scene / a.substr(3);
