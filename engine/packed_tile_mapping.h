@@ -108,6 +108,11 @@ inline bool shiftedFitsInInt32(int32_t truncated, int64_t offset, int32_t& sum) 
 inline bool packedSamplePositionOf(const TileMapRecord& r, __m128d uv, __m128d centre, FixedPosition& position) {
   const __m128i truncated = _mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(uv, centre), packed::pairAt(r.layerToFixedX)));
   if (packed::anyInt32Min(truncated)) return false;
+  // Images that share their origin (the usual case) need no sum.
+  if ((r.fixedOffsetX | r.fixedOffsetY) == 0) {
+    position = {_mm_cvtsi128_si32(truncated), _mm_cvtsi128_si32(_mm_shuffle_epi32(truncated, 1))};
+    return true;
+  }
   return shiftedFitsInInt32(_mm_cvtsi128_si32(truncated), r.fixedOffsetX, position.x) &&
          shiftedFitsInInt32(_mm_cvtsi128_si32(_mm_shuffle_epi32(truncated, 1)), r.fixedOffsetY, position.y);
 }

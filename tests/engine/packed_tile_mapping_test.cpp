@@ -65,8 +65,11 @@ TEST(PackedTileMappingTest, CellsNextToTileMultiplesAndSpecialsMatchTheScalarSte
     const std::vector<double> positions = positionsNearMultiplesOf(tileSize);
     for (const double x : positions) {
       for (const double y : {x, 0.0, -0.0, 7.5, kNaN}) {
-        expectCellsAsScalar(x, y, tileSize, tileSize * 0.5);
-        expectCellsAsScalar(y, x, tileSize, tileSize * 0.5);
+        // Zero half tiles of both signs too, where a remainder of -0.0 can arise.
+        for (const double halfTile : {tileSize * 0.5, 0.0, -0.0}) {
+          expectCellsAsScalar(x, y, tileSize, halfTile);
+          expectCellsAsScalar(y, x, tileSize, halfTile);
+        }
       }
     }
   }
