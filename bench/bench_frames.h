@@ -17,6 +17,8 @@ struct FrameSize {
 };
 inline constexpr FrameSize kHd{1920, 1080};
 inline constexpr FrameSize kUhd{3840, 2160};
+// Measured at low quality on all threads only: one frame takes seconds on one thread.
+inline constexpr FrameSize k8k{7680, 4320};
 
 // The three kinds of per-pixel work: Cut Tiles off (one sample), Cut Tiles on with the scales
 // below the overlap threshold (one sample, clip and fade) and with overlap (two samples, blend).

@@ -46,6 +46,11 @@ void registerFrameBenchmarks(const std::vector<int>& threadCounts) {
       }
     }
   }
+  for (const PixelDepth depth : {PixelDepth::Eight, PixelDepth::Sixteen, PixelDepth::Float}) {
+    for (const TileWork work : {TileWork::Plain, TileWork::CutOverlap}) {
+      registerFrameBenchmark(k8k, depth, work, Quality::Low, threadCounts.back());
+    }
+  }
 }
 
 }  // namespace tesselon::bench

@@ -69,11 +69,13 @@ void runCopy(benchmark::State& state, FrameSize size, PixelDepth depth) {
 }  // namespace
 
 void registerPeerBenchmarks(const std::vector<int>& threadCounts) {
-  for (const FrameSize size : {kHd, kUhd}) {
+  for (const FrameSize size : {kHd, kUhd, k8k}) {
+    // 7680 x 4320 on all threads only, as the frames it is compared with.
+    const std::vector<int> counts = size.width == k8k.width ? std::vector<int>{threadCounts.back()} : threadCounts;
     for (const PixelDepth depth : {PixelDepth::Eight, PixelDepth::Sixteen, PixelDepth::Float}) {
       withRunSettings(benchmark::RegisterBenchmark(copyBenchName(size, depth).c_str(), runCopy, size, depth));
       for (const RemapVariant variant : {RemapVariant::FixedMaps, RemapVariant::FloatMaps, RemapVariant::BuildingMaps}) {
-        for (const int threads : threadCounts) {
+        for (const int threads : counts) {
           withRunSettings(benchmark::RegisterBenchmark(remapBenchName(size, depth, variant, threads).c_str(), runRemap,
                                                        size, depth, variant, threads));
         }

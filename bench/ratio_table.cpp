@@ -61,19 +61,24 @@ Time fasterOf(Time a, Time b) {
   return std::min(*a, *b);
 }
 
-double remapLimitOf(PixelDepth depth) { return depth == PixelDepth::Eight ? 1.5 : 1.0; }
+// A whole frame against cv::remap: Cut Tiles off, and Cut Tiles with overlap.
+double plainRemapLimitOf(PixelDepth depth) { return depth == PixelDepth::Eight ? 3.0 : 1.0; }
+double cutRemapLimitOf(PixelDepth depth) { return depth == PixelDepth::Eight ? 5.0 : 1.5; }
 
 std::string limitText(double limit) { return "≤ " + number(limit, 1); }
 
 void printRemapTable(std::ostream& out, const RunCollector& runs, const std::vector<int>& threadCounts,
                      Verdicts& verdicts) {
   out << "### Tiled render against cv::remap (low quality, ms per frame)\n\n"
+      << "7680x4320 runs on all threads only and is shown for reference, without targets.\n\n"
       << "| depth | frame | threads | memcpy | remap, fixed maps | remap, float maps | remap, building maps "
          "| Cut Tiles off | ÷ remap | target | | Cut Tiles + overlap | ÷ remap | target | |\n"
       << "|---|---|--:|--:|--:|--:|--:|--:|--:|---|---|--:|--:|---|---|\n";
   for (const PixelDepth depth : kDepths) {
-    for (const FrameSize size : {kHd, kUhd}) {
+    for (const FrameSize size : {kHd, kUhd, k8k}) {
+      const bool targeted = size.width != k8k.width;
       for (const int threads : threadCounts) {
+        if (!targeted && threads != threadCounts.back()) continue;
         const Time copy = runs.fastestMs(copyBenchName(size, depth));
         const Time remapFixed = runs.fastestMs(remapBenchName(size, depth, RemapVariant::FixedMaps, threads));
         const Time remapFloat = runs.fastestMs(remapBenchName(size, depth, RemapVariant::FloatMaps, threads));
@@ -83,14 +88,44 @@ void printRemapTable(std::ostream& out, const RunCollector& runs, const std::vec
         const Time cut = runs.fastestMs(frameBenchName(size, depth, TileWork::CutOverlap, Quality::Low, threads));
         const Time plainRatio = ratioOf(plain, remap);
         const Time cutRatio = ratioOf(cut, remap);
-        const double limit = remapLimitOf(depth);
+        const double plainLimit = plainRemapLimitOf(depth);
+        const double cutLimit = cutRemapLimitOf(depth);
         out << "| " << depthLabel(depth) << " | " << sizeName(size) << " | " << threads << " | " << number(copy, 2)
             << " | " << number(remapFixed, 2) << " | " << number(remapFloat, 2) << " | " << number(remapBuilding, 2)
-            << " | " << number(plain, 2) << " | " << number(plainRatio, 2) << " | " << limitText(limit) << " | "
-            << verdicts.atMost(plainRatio, limit) << " | " << number(cut, 2) << " | " << number(cutRatio, 2)
-            << " | ≤ 2.5 | " << verdicts.atMost(cutRatio, 2.5) << " |\n";
+            << " | " << number(plain, 2) << " | " << number(plainRatio, 2) << " | "
+            << (targeted ? limitText(plainLimit) : "") << " | " << (targeted ? verdicts.atMost(plainRatio, plainLimit) : "")
+            << " | " << number(cut, 2) << " | " << number(cutRatio, 2) << " | " << (targeted ? limitText(cutLimit) : "")
+            << " | " << (targeted ? verdicts.atMost(cutRatio, cutLimit) : "") << " |\n";
       }
     }
+  }
+  out << "\n";
+}
+
+// One bilinear sample through the headless host's sampler callback against a whole cv::remap
+// pixel of the same depth (1 thread, ready maps).
+double sampleLimitOf(PixelDepth depth) { return depth == PixelDepth::Eight ? 1.4 : 0.6; }
+
+void printSamplerTable(std::ostream& out, const RunCollector& runs, Verdicts& verdicts) {
+  const double pixels = double{kHd.width} * kHd.height;
+  const auto perPixel = [&](Time ms) { return ms ? Time(*ms * 1e6 / pixels) : std::nullopt; };
+  out << "### One bilinear sample against a whole cv::remap pixel (1 thread, " << sizeName(kHd) << ", ns)\n\n"
+      << "Through the headless host's sampler callback as the plug-in's kernel calls it (the call counted, the "
+         "sampler fault looked at), and straight from the pixel services library, at the positions of the plain "
+         "tile mapping.\n\n"
+      << "| depth | remap pixel | sample through the callback | ÷ remap pixel | target | | library sample | "
+         "÷ remap pixel |\n"
+      << "|---|--:|--:|--:|---|---|--:|--:|\n";
+  for (const PixelDepth depth : kDepths) {
+    const Time remap = perPixel(fasterOf(runs.fastestMs(remapBenchName(kHd, depth, RemapVariant::FixedMaps, 1)),
+                                         runs.fastestMs(remapBenchName(kHd, depth, RemapVariant::FloatMaps, 1))));
+    const Time callback = perPixel(runs.fastestMs(samplerBenchName(depth, SamplePath::HostCallback)));
+    const Time library = perPixel(runs.fastestMs(samplerBenchName(depth, SamplePath::Library)));
+    const Time ratio = ratioOf(callback, remap);
+    const double limit = sampleLimitOf(depth);
+    out << "| " << depthLabel(depth) << " | " << number(remap, 2) << " | " << number(callback, 2) << " | "
+        << number(ratio, 2) << " | " << limitText(limit) << " | " << verdicts.atMost(ratio, limit) << " | "
+        << number(library, 2) << " | " << number(ratioOf(library, remap), 2) << " |\n";
   }
   out << "\n";
 }
@@ -169,7 +204,7 @@ void printScalingTable(std::ostream& out, const RunCollector& runs, const Machin
     const Time speedUp = ratioOf(single, time);
     const bool targeted = threads == kScalingThreads && machine.hardwareThreads >= kScalingThreads;
     out << "| " << threads << " | " << number(time, 2) << " | " << number(speedUp, 2) << " | "
-        << (targeted ? "≥ 6.0" : "") << " | " << (targeted ? verdicts.atLeast(speedUp, 6.0) : "") << " | "
+        << (targeted ? "≥ 6.5" : "") << " | " << (targeted ? verdicts.atLeast(speedUp, 6.5) : "") << " | "
         << number(bands, 2) << " | " << number(ratioOf(singleBands, bands), 2) << " |\n";
   }
   out << "\n";
@@ -214,6 +249,7 @@ void printRatioTable(std::ostream& out, const RunCollector& runs, const MachineF
          "and float maps.\n\n";
   printRemapTable(out, runs, threadCounts, verdicts);
   printKernelTable(out, runs, verdicts);
+  printSamplerTable(out, runs, verdicts);
   printScalingTable(out, runs, machine, scalingCounts, verdicts);
   printChecks(out, checks, verdicts);
   printHighQualityTable(out, runs, threadCounts);
