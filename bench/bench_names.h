@@ -33,8 +33,12 @@ inline const char* remapVariantName(RemapVariant variant) {
 enum class SamplePath { HostCallback, Library };
 inline const char* samplePathName(SamplePath path) { return path == SamplePath::HostCallback ? "host-callback" : "library"; }
 
-inline std::string samplerBenchName(headless::PixelDepth depth, SamplePath path) {
-  return std::string("sample/bilinear/") + depthLabel(depth) + "/" + samplePathName(path);
+// Bilinear, or over an area with the radii of a high-quality render.
+enum class SampleKind { Bilinear, Area };
+inline const char* sampleKindName(SampleKind kind) { return kind == SampleKind::Bilinear ? "bilinear" : "area"; }
+
+inline std::string samplerBenchName(headless::PixelDepth depth, SampleKind kind, SamplePath path) {
+  return std::string("sample/") + sampleKindName(kind) + "/" + depthLabel(depth) + "/" + samplePathName(path);
 }
 
 inline std::string kernelBenchName(TileWork work, headless::PixelDepth depth, Sampler sampler) {

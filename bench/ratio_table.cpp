@@ -114,18 +114,19 @@ void printSamplerTable(std::ostream& out, const RunCollector& runs, Verdicts& ve
          "sampler fault looked at), and straight from the pixel services library, at the positions of the plain "
          "tile mapping.\n\n"
       << "| depth | remap pixel | sample through the callback | ÷ remap pixel | target | | library sample | "
-         "÷ remap pixel |\n"
-      << "|---|--:|--:|--:|---|---|--:|--:|\n";
+         "÷ remap pixel | area sample through the callback (high-quality radii) |\n"
+      << "|---|--:|--:|--:|---|---|--:|--:|--:|\n";
   for (const PixelDepth depth : kDepths) {
     const Time remap = perPixel(fasterOf(runs.fastestMs(remapBenchName(kHd, depth, RemapVariant::FixedMaps, 1)),
                                          runs.fastestMs(remapBenchName(kHd, depth, RemapVariant::FloatMaps, 1))));
-    const Time callback = perPixel(runs.fastestMs(samplerBenchName(depth, SamplePath::HostCallback)));
-    const Time library = perPixel(runs.fastestMs(samplerBenchName(depth, SamplePath::Library)));
+    const Time callback = perPixel(runs.fastestMs(samplerBenchName(depth, SampleKind::Bilinear, SamplePath::HostCallback)));
+    const Time library = perPixel(runs.fastestMs(samplerBenchName(depth, SampleKind::Bilinear, SamplePath::Library)));
+    const Time area = perPixel(runs.fastestMs(samplerBenchName(depth, SampleKind::Area, SamplePath::HostCallback)));
     const Time ratio = ratioOf(callback, remap);
     const double limit = sampleLimitOf(depth);
     out << "| " << depthLabel(depth) << " | " << number(remap, 2) << " | " << number(callback, 2) << " | "
         << number(ratio, 2) << " | " << limitText(limit) << " | " << verdicts.atMost(ratio, limit) << " | "
-        << number(library, 2) << " | " << number(ratioOf(library, remap), 2) << " |\n";
+        << number(library, 2) << " | " << number(ratioOf(library, remap), 2) << " | " << number(area, 2) << " |\n";
   }
   out << "\n";
 }

@@ -50,7 +50,15 @@ int32_t librarySample(void*, int32_t x, int32_t y, const SampleParams* block, vo
   return 0;
 }
 
-SampleFn samplerOf(PixelDepth depth, SamplePath path) {
+template <class Pixel>
+int32_t libraryAreaSample(void*, int32_t x, int32_t y, const SampleParams* block, void* pixel) {
+  const auto& src = *static_cast<const PF_EffectWorld*>(block->src);
+  pixel_services::sampleArea(pixel_services::bufferOf<Pixel>(src), x, y, block->x_radius, block->y_radius,
+                             static_cast<Pixel*>(pixel));
+  return 0;
+}
+
+SampleFn bilinearSamplerOf(PixelDepth depth, SamplePath path) {
   switch (depth) {
     case PixelDepth::Eight:
       return path == SamplePath::HostCallback ? toSampleFn(&headless::callbacks::subpixelSample8)
@@ -65,15 +73,35 @@ SampleFn samplerOf(PixelDepth depth, SamplePath path) {
   return nullptr;
 }
 
-void runSamples(benchmark::State& state, PixelDepth depth, SamplePath path) {
+SampleFn areaSamplerOf(PixelDepth depth, SamplePath path) {
+  switch (depth) {
+    case PixelDepth::Eight:
+      return path == SamplePath::HostCallback ? toSampleFn(&headless::callbacks::areaSample8)
+                                              : &libraryAreaSample<PF_Pixel>;
+    case PixelDepth::Sixteen:
+      return path == SamplePath::HostCallback ? toSampleFn(&headless::callbacks::areaSample16)
+                                              : &libraryAreaSample<PF_Pixel16>;
+    case PixelDepth::Float:
+      return path == SamplePath::HostCallback ? toSampleFn(&headless::callbacks::areaSampleFloat)
+                                              : &libraryAreaSample<PF_PixelFloat>;
+  }
+  return nullptr;
+}
+
+void runSamples(benchmark::State& state, PixelDepth depth, SampleKind kind, SamplePath path) {
   headless::World& input = sharedNoiseFrame(depth, kHd);
   headless::World output(depth, kHd.width, kHd.height);
   const std::vector<SamplePosition>& positions = plainPositions();
   headless::HostContext host;
   SampleParams block;
+  if (kind == SampleKind::Area) {
+    // The radii the plug-in asks at high quality for the plain setting.
+    const TileRenderPlan plan = planTileRender(renderInputsOf(TileWork::Plain, input, true), standardMathFunctions());
+    block = plan.record.sampleParams;
+  }
   block.src = input.record();
   // Through a pointer the compiler cannot see through, as the kernel holds it in its record.
-  SampleFn sample = samplerOf(depth, path);
+  SampleFn sample = kind == SampleKind::Area ? areaSamplerOf(depth, path) : bilinearSamplerOf(depth, path);
   benchmark::DoNotOptimize(sample);
   void* effectRef = host.effectRef();
   const size_t pixelBytes = headless::bytesPerPixel(depth);
@@ -95,9 +123,11 @@ void runSamples(benchmark::State& state, PixelDepth depth, SamplePath path) {
 
 void registerSamplerBenchmarks() {
   for (const PixelDepth depth : {PixelDepth::Eight, PixelDepth::Sixteen, PixelDepth::Float}) {
-    for (const SamplePath path : {SamplePath::HostCallback, SamplePath::Library}) {
-      withRunSettings(
-          benchmark::RegisterBenchmark(samplerBenchName(depth, path).c_str(), runSamples, depth, path));
+    for (const SampleKind kind : {SampleKind::Bilinear, SampleKind::Area}) {
+      for (const SamplePath path : {SamplePath::HostCallback, SamplePath::Library}) {
+        withRunSettings(benchmark::RegisterBenchmark(samplerBenchName(depth, kind, path).c_str(), runSamples, depth,
+                                                     kind, path));
+      }
     }
   }
 }

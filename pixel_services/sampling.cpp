@@ -14,10 +14,8 @@ constexpr int64_t kHalf = 32768;  // 0.5 in 16.16
 template <class Pixel>
 using Channels = detail::IntegerChannels<Pixel>;
 
-int64_t floorDiv(int64_t a, int64_t b) {
-  const int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
+// floor(a / 65536): an arithmetic shift rounds toward minus infinity.
+constexpr int64_t floorToPixel(int64_t a) { return a >> 16; }
 
 // One axis of the filter: the pixels [first, last] that carry weight (before clipping to the
 // buffer), the weights of the two end pixels (every pixel between weighs kOne), and the sum of
@@ -39,7 +37,7 @@ struct AxisTaps {
 // radius <= 0: the two pixel centres around pos, weighted by distance.
 AxisTaps bilinearTaps(PF_Fixed pos) {
   const int64_t p = pos;
-  const int64_t i0 = floorDiv(p, kOne);
+  const int64_t i0 = floorToPixel(p);
   const int64_t f = p - i0 * kOne;
   return AxisTaps{i0, i0 + 1, kOne - f, f, kOne};
 }
@@ -49,8 +47,8 @@ AxisTaps boxTaps(PF_Fixed pos, PF_Fixed radius) {
   const int64_t lo = int64_t{pos} - radius;
   const int64_t hi = int64_t{pos} + radius;
   AxisTaps t;
-  t.first = floorDiv(lo + kHalf, kOne);
-  t.last = floorDiv(hi + kHalf - 1, kOne);
+  t.first = floorToPixel(lo + kHalf);
+  t.last = floorToPixel(hi + kHalf - 1);
   t.firstWeight = std::min(hi, t.first * kOne + kHalf) - lo;
   t.lastWeight = hi - std::max(lo, t.last * kOne - kHalf);
   t.denominator = hi - lo;
@@ -174,8 +172,8 @@ void areaFloat(const PixelBuffer<PF_PixelFloat>& src, const AxisTaps& tx, const 
 
 template <class Pixel>
 void sampleNearest(const PixelBuffer<Pixel>& src, PF_Fixed x, PF_Fixed y, Pixel* out) {
-  const int64_t ix = floorDiv(int64_t{x} + kHalf, kOne);
-  const int64_t iy = floorDiv(int64_t{y} + kHalf, kOne);
+  const int64_t ix = floorToPixel(int64_t{x} + kHalf);
+  const int64_t iy = floorToPixel(int64_t{y} + kHalf);
   if (ix < 0 || iy < 0 || ix >= src.width || iy >= src.height) {
     *out = transparent<Pixel>();
   } else {
