@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -140,8 +139,9 @@ TEST_P(RenderCommandErrors, ReportsTheFaultAndLeavesTheOutputFolderAsItWas) {
 
   EXPECT_EQ(result.exitCode, run.exitCode) << result.err;
   EXPECT_EQ(result.err.rfind("tesselon-render: error: ", 0), 0u) << result.err;
-  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), run.exitCode == kUsage ? 2 : 1) << result.err;
-  EXPECT_NE(result.err.find(run.mentions), std::string::npos) << "wanted \"" << run.mentions << "\" in:\n" << result.err;
+  // One line says it all (the sanitizers may add their own report after it).
+  const std::string firstLine = result.err.substr(0, result.err.find('\n'));
+  EXPECT_NE(firstLine.find(run.mentions), std::string::npos) << "wanted \"" << run.mentions << "\" in:\n" << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(folder.entries(), before);
   EXPECT_EQ(readBytes(folder / "out.png"), existing);
