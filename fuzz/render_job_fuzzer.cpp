@@ -40,13 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   for (const DeclaredParameter& parameter : declaredParameters()) {
     if (data.ConsumeBool()) line.parameters.push_back({&parameter, data.ConsumeRandomLengthString(64)});
   }
+  for (std::string* text : {&line.colorSpace, &line.compression, &line.compressionQuality}) {
+    *text = data.ConsumeRandomLengthString(32);
+  }
+  line.force = data.ConsumeBool();
+  line.noClobber = data.ConsumeBool();
 
   auto job = makeRenderJob(line);
   if (!job) return 0;
   const RenderJob& j = job.value();
   const int64_t last = j.frames.frameAt(j.frames.count() - 1);
   (void)j.output.expand(last);
-  if (j.input) (void)j.input->expand(j.frames.first);
+  if (j.input) (void)j.input->expand(j.frames.first());
   for (const ParameterTrack& t : j.tracks) (void)t.track.valueAt(double(last));
   (void)scaledSize(data.ConsumeIntegral<int32_t>(), j.renderScale);
   (void)scaledSize(data.ConsumeIntegral<int32_t>(), j.pixelAspect);
