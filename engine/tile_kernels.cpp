@@ -101,6 +101,19 @@ int32_t cutTileKernel(const TileMapRecord& r, int32_t x, int32_t y, Pixel& out) 
   PackedCell cell;
   if (__builtin_expect(!packedTileCellOf(r, x, y, cell), 0)) return scalarCutTileKernelCold(r, x, y, out);
   const __m128d own = packedSourceOffsetOf(r, cell.local);
+  // Where the neighbour's sample lies and whether it is taken, before the first sampler call, so
+  // that fewer of the cell's lanes live across it.
+  const NeighbourSide side = neighbourSideOf(r.overlap, packed::lowOf(cell.local), packed::highOf(cell.local));
+  bool neighbourSampled = false;
+  PackedView view{};
+  FixedPosition neighbourPosition{};
+  if (side != NeighbourSide::None) {
+    view = packedNeighbourViewOf(r, side, own, cell.centre);
+    neighbourSampled = !packedOutsideClip(r, view.uv);
+    if (neighbourSampled && __builtin_expect(!packedSamplePositionOf(r, view.uv, view.centre, neighbourPosition), 0)) {
+      neighbourPosition = scalarSamplePositionOf(r, view.uv, view.centre);
+    }
+  }
   int32_t result = 0;
 
   if (r.cutTiles && packedOutsideClip(r, own)) {
@@ -114,18 +127,10 @@ int32_t cutTileKernel(const TileMapRecord& r, int32_t x, int32_t y, Pixel& out) 
     result = r.sampleFn(r.effectRef, position.x, position.y, &r.sampleParams, &out);
     if (fades(r, out)) fadeAlpha(packedEdgeFadeFactor(r, own), out);
   }
-  const NeighbourSide side = neighbourSideOf(r.overlap, packed::lowOf(cell.local), packed::highOf(cell.local));
-  if (side == NeighbourSide::None) return result;
-
-  const PackedView view = packedNeighbourViewOf(r, side, own, cell.centre);
-  if (packedOutsideClip(r, view.uv)) return result;
+  if (!neighbourSampled) return result;
 
   Pixel neighbour{};
-  FixedPosition position;
-  if (__builtin_expect(!packedSamplePositionOf(r, view.uv, view.centre, position), 0)) {
-    position = scalarSamplePositionOf(r, view.uv, view.centre);
-  }
-  result = r.sampleFn(r.effectRef, position.x, position.y, &r.sampleParams, &neighbour);
+  result = r.sampleFn(r.effectRef, neighbourPosition.x, neighbourPosition.y, &r.sampleParams, &neighbour);
   if (fades(r, neighbour)) fadeAlpha(packedEdgeFadeFactor(r, view.uv), neighbour);
   blendNeighbour(side, neighbour, out);
   return result;
