@@ -41,6 +41,16 @@ inline int32_t saturatingTruncate(double value) {
   return static_cast<int32_t>(value);
 }
 
+// Rounding to the nearest integer (halves away from zero), saturated to the int32 range; NaN
+// gives 0. This is how a host stores a slider's or an angle's value in 16.16 steps.
+inline int32_t saturatingRound(double value) {
+  if (std::isnan(value)) return 0;
+  const double rounded = std::round(value);
+  if (rounded >= 2147483647.0) return kInt32Max;
+  if (rounded <= -2147483648.0) return kInt32Min;
+  return static_cast<int32_t>(rounded);
+}
+
 inline int32_t saturatingNarrow(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, kInt32Min, kInt32Max));
 }

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/fixed_point.h"
+
 namespace tesselon::headless {
 namespace {
 
@@ -14,14 +16,6 @@ bool isFixedPoint(PF_ParamType type) { return type == PF_Param_FIX_SLIDER || typ
 // Types whose value steps from key to key instead of gliding.
 bool holdsBetweenKeys(PF_ParamType type) { return type == PF_Param_CHECKBOX || type == PF_Param_POPUP; }
 
-int32_t roundToInt32(double v) {
-  if (std::isnan(v)) return 0;
-  const double r = std::round(v);
-  if (r >= double(INT32_MAX)) return INT32_MAX;
-  if (r <= double(INT32_MIN)) return INT32_MIN;
-  return int32_t(r);
-}
-
 // The first int32 of the value union: the value member of every scalar parameter record.
 int32_t firstWordOf(const PF_ParamDef& def) {
   switch (def.param_type) {
@@ -30,14 +24,14 @@ int32_t firstWordOf(const PF_ParamDef& def) {
     case PF_Param_SLIDER: return def.u.sd.value;
     case PF_Param_CHECKBOX: return def.u.bd.value;
     case PF_Param_POPUP: return def.u.pd.value;
-    case PF_Param_FLOAT_SLIDER: return roundToInt32(def.u.fs_d.value);
+    case PF_Param_FLOAT_SLIDER: return saturatingRound(def.u.fs_d.value);
     default: return def.u.sd.value;  // every record of the union starts with its value word
   }
 }
 
 double unitsOfRaw(PF_ParamType type, int32_t raw) { return isFixedPoint(type) ? raw / kFixedOne : double(raw); }
 int32_t rawOfUnits(PF_ParamType type, double value) {
-  return roundToInt32(isFixedPoint(type) ? value * kFixedOne : value);
+  return saturatingRound(isFixedPoint(type) ? value * kFixedOne : value);
 }
 
 double interpolate(const std::vector<Keyframe>& keys, double seconds, bool hold) {

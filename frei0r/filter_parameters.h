@@ -1,0 +1,77 @@
+#pragma once
+// The filter's parameters as frei0r hosts see them, and how their values become the effect's.
+//
+// frei0r hosts with generic controls assume doubles in [0, 1], so each double is mapped onto
+// the effect's own units on a straight line, effect value = offset + span x frei0r value,
+// chosen so that [0, 1] spans the plug-in's slider range (one turn for Rotation). Values past
+// [0, 1] follow the same line up to the plug-in's valid range and are held there. The result is
+// then held in the host's 16.16 steps, rounded to the nearest, as the host stores a slider or an
+// angle, so that the same numbers give the same pixels as tesselon-render. A NaN or an infinity
+// counts as the parameter's default. Booleans follow frei0r: 0.5 and above is on.
+#include <array>
+#include <cstdint>
+
+#include "engine/tile_geometry.h"
+
+namespace tesselon::frei0r {
+
+enum class FilterParam : int {
+  HorizontalScale,
+  VerticalScale,
+  TileSize,
+  Rotation,
+  CutTiles,
+  Draft,
+  PixelAspect,
+};
+inline constexpr int kFilterParamCount = 7;
+
+enum class FilterParamType { Double, Bool };
+
+struct FilterParamDescription {
+  const char* name;
+  const char* explanation;
+  FilterParamType type;
+  double defaultValue;  // in frei0r units
+  // Doubles only: effect value = offset + span x frei0r value, held in [validMin, validMax].
+  double offset;
+  double span;
+  double validMin;
+  double validMax;
+};
+
+// Indexed by FilterParam, in the order frei0r hosts number the parameters.
+extern const std::array<FilterParamDescription, kFilterParamCount> kFilterParams;
+
+// The values the host has set, in frei0r units; every parameter starts at its default.
+class FilterSettings {
+ public:
+  FilterSettings();
+  // A NaN or infinite value is taken as the default; an index out of range is ignored.
+  void set(int index, double value);
+  // The value in effect (the default when none or no finite one was set); 0 out of range.
+  double get(int index) const;
+
+  double value(FilterParam param) const { return values_[static_cast<int>(param)]; }
+
+ private:
+  std::array<double, kFilterParamCount> values_;
+};
+
+// A double parameter's value in the effect's units: mapped, held in its valid range and
+// rounded to the 16.16 step that the host would store, as the raw 16.16 number.
+int32_t fixedEffectValue(FilterParam param, double frei0rValue);
+
+// A bool parameter as frei0r reads it: on from 0.5.
+bool isOn(double frei0rValue);
+
+// Everything a frame's render takes from the parameters.
+struct FrameSettings {
+  TileParams params;
+  bool highQuality = true;
+  Ratio pixelAspect;  // in 16.16 steps: N / 65536
+};
+
+FrameSettings frameSettingsOf(const FilterSettings& settings);
+
+}  // namespace tesselon::frei0r
