@@ -1,11 +1,11 @@
 #include "headless_host/callbacks/ansi_functions.h"
 
-#include "headless_host/callbacks/portable_trig.h"
-
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "engine/portable_trig.h"
 
 namespace tesselon::headless {
 namespace {

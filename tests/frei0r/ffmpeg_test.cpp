@@ -88,13 +88,14 @@ TEST(Ffmpeg, BadValuesAreRefusedByFfmpegOrHeldByTheFilter) {
        {"--horizontal-scale", "2000", "--vertical-scale", "-2000", "--tile-size", "1", "--rotation", "108",
         "--pixel-aspect", "1/16"}},
       {"1.2", {"--horizontal-scale", "140"}},  // the rest keep their defaults
+      {"1.2|0.9|0.3|0.3|y|n|0.5|0.7", {"--horizontal-scale", "140", "--vertical-scale", "80", "--tile-size", "17.8",
+                                      "--rotation", "108"}},  // ffmpeg drops the value past the last
   };
   for (const Held& h : held) {
     SCOPED_TRACE(h.params);
     expectStillAsRenderer(still, h.params, h.options);
   }
-  const char* refused[] = {"abc|1|0.3|0|y|n|0.5", "1|1|0.3|0|2|n|0.5", "inf|1|0.3|0|y|n|0.5",
-                           "1|1|0.3|0|y|n|0.5|0.7"};
+  const char* refused[] = {"abc|1|0.3|0|y|n|0.5", "1|1|0.3|0|2|n|0.5", "inf|1|0.3|0|y|n|0.5"};
   for (const char* params : refused) {
     SCOPED_TRACE(params);
     const ScratchFolder scratch;

@@ -22,7 +22,7 @@ namespace tesselon::testing {
 
 Frame frameOf(const Image& image) {
   Frame frame{image.width(), image.height(), std::vector<uint32_t>(image.pixelCount())};
-  const auto pixels = image.pixels<Pixel8>();
+  const auto pixels = image.pixels<PF_Pixel8>();
   frei0r::hostPixelsToRgba(pixels.data(), frame.rgba.data(), pixels.size());
   return frame;
 }
@@ -88,6 +88,8 @@ const std::vector<Setting>& settingsTable() {
   return table;
 }
 
+void PrintTo(const Setting& setting, std::ostream* out) { *out << setting.name; }
+
 bool allFinite(const FilterValues& values) {
   for (const double v : values) {
     if (!std::isfinite(v)) return false;
@@ -117,7 +119,8 @@ std::string ffmpegParams(const FilterValues& values) {
 }
 
 Frame filterFrame(const Frame& input, const FilterValues& values) {
-  Frame output{input.width, input.height, std::vector<uint32_t>(input.rgba.size())};
+  // Hosts hand over output buffers with whatever they held before; none of it may show.
+  Frame output{input.width, input.height, std::vector<uint32_t>(input.rgba.size(), 0x5a3c96e1u)};
   f0r_instance_t instance = f0r_construct(unsigned(input.width), unsigned(input.height));
   if (instance == nullptr) {
     ADD_FAILURE() << "f0r_construct refused " << input.width << "x" << input.height;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,13 +41,15 @@ struct Setting {
   std::vector<std::string> rendererOptions;
 };
 const std::vector<Setting>& settingsTable();
+void PrintTo(const Setting& setting, std::ostream* out);
 // Whether every value of the row is finite (ffmpeg refuses +inf itself).
 bool allFinite(const FilterValues& values);
 
 // ffmpeg's filter_params: doubles in full precision, bools as y or n, joined by '|'.
 std::string ffmpegParams(const FilterValues& values);
 
-// The filter run in-process through its frei0r calls: construct, set every value, update, destruct.
+// The filter run in-process through its frei0r calls: construct, set every value, update (into
+// an output buffer that holds other pixels before), destruct.
 Frame filterFrame(const Frame& input, const FilterValues& values);
 
 // The built-in test pattern of tesselon-render at a size, 8-bit, written to a PNG.

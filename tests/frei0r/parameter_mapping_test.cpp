@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "frei0r/filter_parameters.h"
 
@@ -18,6 +19,10 @@ struct MappingCase {
   double frei0rValue;
   int32_t fixed;  // the 16.16 value the effect receives
 };
+
+void PrintTo(const MappingCase& c, std::ostream* out) {
+  *out << kFilterParams[static_cast<int>(c.param)].name << " " << c.frei0rValue;
+}
 
 class Mapping : public ::testing::TestWithParam<MappingCase> {};
 

@@ -11,9 +11,9 @@
 #include <random>
 #include <string>
 
-#include "headless_host/callbacks/portable_trig.h"
+#include "engine/portable_trig.h"
 
-namespace tesselon::headless {
+namespace tesselon {
 namespace {
 
 // Doubles mapped to integers in their order, so that a difference counts units in the last place.
@@ -112,4 +112,4 @@ TEST(PortableTrig, NotANumberForInfinitiesAndNaN) {
 }
 
 }  // namespace
-}  // namespace tesselon::headless
+}  // namespace tesselon

@@ -1,11 +1,12 @@
-// Compiled with -ffp-contract=off: a fused multiply-add would round differently from the
-// separate multiply and add that the error terms below rely on.
-#include "headless_host/callbacks/portable_trig.h"
+// Compiled with -ffp-contract=off, as all of the engine: a fused multiply-add would round
+// differently from the separate multiply and add that the error terms below rely on.
+#include "engine/portable_trig.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
-namespace tesselon::headless {
+namespace tesselon {
 namespace {
 
 // Minimax polynomials for sin and cos on [-pi/4, pi/4].
@@ -241,4 +242,8 @@ double portableCos(double x) {
   }
 }
 
-}  // namespace tesselon::headless
+MathFunctions portableMathFunctions() {
+  return {&portableCos, &portableSin, [](double v) { return std::sqrt(v); }};
+}
+
+}  // namespace tesselon

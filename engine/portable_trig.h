@@ -5,9 +5,15 @@
 // would make the plug-in's output depend on the host's operating system.
 //
 // Error below one unit in the last place for every finite argument; NaN for infinities and NaN.
-namespace tesselon::headless {
+#include "engine/tile_geometry.h"
+
+namespace tesselon {
 
 double portableSin(double x);
 double portableCos(double x);
 
-}  // namespace tesselon::headless
+// The engine's maths with these two and the standard square root (which IEEE arithmetic fixes
+// to the bit): what a host that wants the same tile geometry on every platform hands the engine.
+MathFunctions portableMathFunctions();
+
+}  // namespace tesselon
