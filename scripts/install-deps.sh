@@ -12,6 +12,7 @@ packages=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
   python3 python3-pefile
   clang libclang-rt-14-dev libfuzzer-14-dev
+  frei0r-plugins-dev ffmpeg melt
 )
 
 missing=()
