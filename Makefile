@@ -1,7 +1,7 @@
 # Entry points; each calls the install script first so that it runs on a fresh machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test test-release test-windows test-asan test-tsan test-fuzz demo bench clean
+.PHONY: deps test test-release test-windows test-asan test-tsan test-fuzz demo bench bench-frei0r clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -62,6 +62,12 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target tesselon-bench
 	build/release/bench/tesselon-bench --benchmark_out=build/release/bench/results.json --benchmark_out_format=json
+
+# The frei0r filter in the real ffmpeg against ffmpeg's rotate filter, side by side (about a minute).
+bench-frei0r: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target tesselon_frei0r
+	python3 scripts/frei0r_speed.py build/release
 
 clean:
 	rm -rf build

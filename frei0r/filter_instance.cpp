@@ -28,7 +28,8 @@ int32_t checkedSide(unsigned side) {
 }
 
 std::size_t checkedPixelCount(unsigned width, unsigned height) {
-  const std::size_t count = static_cast<std::size_t>(checkedSide(width)) * static_cast<std::size_t>(checkedSide(height));
+  const std::size_t count =
+      static_cast<std::size_t>(checkedSide(width)) * static_cast<std::size_t>(checkedSide(height));
   if (count > kMaxPixels) throw std::invalid_argument("frame size out of range");
   return count;
 }
@@ -101,8 +102,7 @@ void FilterInstance::render(const uint32_t* in, uint32_t* out) noexcept {
   // in place. Its only errors would be the sampler's, and this sampler has none.
   const auto kernel = plan.kernel == TileKernel::Cut ? toHostPixelFn(&cutTileKernel8)
                                                      : toHostPixelFn<PF_IteratePixel8Func>(&plainTileKernel);
-  pixel_services::iteratePixels<PF_Pixel>(workers_, workers_.threads(), nullptr, output, nullptr, &plan.record,
-                                          kernel);
+  pixel_services::iteratePixels<PF_Pixel>(workers_, workers_.threads(), nullptr, output, nullptr, &plan.record, kernel);
   workers_.run(0, height_, [&](int32_t first, int32_t end) {
     hostPixelsToRgba(reinterpret_cast<const PF_Pixel*>(out + first * width), out + first * width,
                      (end - first) * width);

@@ -31,11 +31,9 @@ const std::array<FilterParamDescription, kFilterParamCount> kFilterParams = {{
      "Turn of each tile's content about its centre, clockwise: 360 degrees x value "
      "(1/12 = 30 degrees; the default 0)",
      FilterParamType::Double, 0.0, 0.0, 360.0, kAngleMin, kAngleMax},
-    {"Cut Tiles",
-     "Clip each tile to its own soft-edged square and blend in the neighbour's overlap (default on)",
+    {"Cut Tiles", "Clip each tile to its own soft-edged square and blend in the neighbour's overlap (default on)",
      FilterParamType::Bool, 1.0, 0.0, 0.0, 0.0, 0.0},
-    {"Draft",
-     "Sample bilinearly, which is faster, instead of averaging the area each pixel covers (default off)",
+    {"Draft", "Sample bilinearly, which is faster, instead of averaging the area each pixel covers (default off)",
      FilterParamType::Bool, 0.0, 0.0, 0.0, 0.0, 0.0},
     {"Pixel Aspect",
      "Width of a pixel over its height: 2 x value (the default 0.5 = square pixels; 0.5333 = 16:15); "
@@ -78,8 +76,8 @@ FrameSettings frameSettingsOf(const FilterSettings& settings) {
   frame.params.rotationDeg = effectValue(FilterParam::Rotation);
   frame.params.cutTiles = isOn(settings.value(FilterParam::CutTiles));
   frame.highQuality = !isOn(settings.value(FilterParam::Draft));
-  frame.pixelAspect = Ratio{fixedEffectValue(FilterParam::PixelAspect, settings.value(FilterParam::PixelAspect)),
-                            65536u};
+  frame.pixelAspect =
+      Ratio{fixedEffectValue(FilterParam::PixelAspect, settings.value(FilterParam::PixelAspect)), 65536u};
   return frame;
 }
 

@@ -22,8 +22,11 @@ ProgramResult runFfmpeg(const std::vector<std::string>& input, const std::string
                         const std::filesystem::path& output, int frames = 1) {
   std::vector<std::string> arguments{"-nostdin", "-hide_banner", "-loglevel", "error"};
   arguments.insert(arguments.end(), input.begin(), input.end());
-  const std::vector<std::string> rest{"-frames:v", std::to_string(frames), "-vf", "format=rgba," + frei0rFilter(params),
-                                      "-f", "rawvideo", "-pix_fmt", "rgba", "-y", output.string()};
+  const std::vector<std::string> rest{"-frames:v", std::to_string(frames),
+                                      "-vf",       "format=rgba," + frei0rFilter(params),
+                                      "-f",        "rawvideo",
+                                      "-pix_fmt",  "rgba",
+                                      "-y",        output.string()};
   arguments.insert(arguments.end(), rest.begin(), rest.end());
   return runWithModule(kFfmpeg, arguments);
 }
@@ -58,9 +61,9 @@ TEST(Ffmpeg, RendersEveryFrameOfAGeneratedClipAsTheRenderer) {
   const Setting& setting = settingsTable()[3];  // enlarged and turned, cut with overlap
   constexpr int kFrames = 3;
   // The clip's own frames as PNGs for the renderer, and through the filter as raw frames.
-  const ProgramResult frames = runProgram(kFfmpeg, {"-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi",
-                                                    "-i", source, "-frames:v", std::to_string(kFrames), "-vf",
-                                                    "format=rgba", (scratch / "in.%04d.png").string()});
+  const ProgramResult frames =
+      runProgram(kFfmpeg, {"-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", source, "-frames:v",
+                           std::to_string(kFrames), "-vf", "format=rgba", (scratch / "in.%04d.png").string()});
   ASSERT_EQ(frames.exitCode, 0) << frames.err;
   const ProgramResult run = runFfmpeg(lavfiInput(source), ffmpegParams(setting.values), scratch / "out.raw", kFrames);
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -69,7 +72,8 @@ TEST(Ffmpeg, RendersEveryFrameOfAGeneratedClipAsTheRenderer) {
       rendererFrames((scratch / "in.####.png").string(), 1, kFrames, setting.rendererOptions, scratch.path());
   ASSERT_EQ(filtered.size(), size_t{kFrames});
   ASSERT_EQ(rendered.size(), size_t{kFrames});
-  for (int i = 0; i < kFrames; ++i) EXPECT_TRUE(filtered[i] == rendered[i]) << "frame " << i << ": " << differenceOf(filtered[i], rendered[i]);
+  for (int i = 0; i < kFrames; ++i)
+    EXPECT_TRUE(filtered[i] == rendered[i]) << "frame " << i << ": " << differenceOf(filtered[i], rendered[i]);
   EXPECT_FALSE(filtered[0] == filtered[1]);  // the clip moves
 }
 
@@ -88,8 +92,9 @@ TEST(Ffmpeg, BadValuesAreRefusedByFfmpegOrHeldByTheFilter) {
        {"--horizontal-scale", "2000", "--vertical-scale", "-2000", "--tile-size", "1", "--rotation", "108",
         "--pixel-aspect", "1/16"}},
       {"1.2", {"--horizontal-scale", "140"}},  // the rest keep their defaults
-      {"1.2|0.9|0.3|0.3|y|n|0.5|0.7", {"--horizontal-scale", "140", "--vertical-scale", "80", "--tile-size", "17.8",
-                                      "--rotation", "108"}},  // ffmpeg drops the value past the last
+      {"1.2|0.9|0.3|0.3|y|n|0.5|0.7",
+       {"--horizontal-scale", "140", "--vertical-scale", "80", "--tile-size", "17.8", "--rotation",
+        "108"}},  // ffmpeg drops the value past the last
   };
   for (const Held& h : held) {
     SCOPED_TRACE(h.params);
@@ -118,9 +123,9 @@ TEST(Ffmpeg, RendersAnEightKFrameAsTheRenderer) {
   const ScratchFolder scratch;
   const Setting& setting = settingsTable()[3];
   const std::string source = "testsrc2=size=7680x4320";
-  const ProgramResult still = runProgram(kFfmpeg, {"-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                                                   source, "-frames:v", "1", "-vf", "format=rgba",
-                                                   (scratch / "input.png").string()});
+  const ProgramResult still =
+      runProgram(kFfmpeg, {"-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", source, "-frames:v",
+                           "1", "-vf", "format=rgba", (scratch / "input.png").string()});
   ASSERT_EQ(still.exitCode, 0) << still.err;
   const ProgramResult run = runFfmpeg(lavfiInput(source), ffmpegParams(setting.values), scratch / "out.raw");
   ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <fstream>
+#include <limits>
 
 #include "frei0r/filter_parameters.h"
 #include "frei0r/rgba_pixels.h"
@@ -55,36 +55,34 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 const std::vector<Setting>& settingsTable() {
   // Horizontal Scale, Vertical Scale, Tile Size, Rotation, Cut Tiles, Draft, Pixel Aspect.
   static const std::vector<Setting> table = {
-    {"defaults copy the frame", {1, 1, kDefaultTile, 0, 1, 0, 0.5}, {}},
-    {"zero scale clears", {0.5, 1, kDefaultTile, 0, 1, 0, 0.5}, {"--horizontal-scale", "0"}},
-    {"shrunk and turned a twelfth, cut without overlap",
-     {0.75, 0.8, 0.2, 1.0 / 12, 1, 0, 0.5},
-     {"--horizontal-scale", "50", "--vertical-scale", "60", "--tile-size", "13.2", "--rotation", "30"}},
-    {"enlarged and turned, cut with overlap",
-     {1.2, 0.9, 0.3, 0.3, 1, 0, 0.5},
-     {"--horizontal-scale", "140", "--vertical-scale", "80", "--tile-size", "17.8", "--rotation", "108"}},
-    {"mirrored without cutting",
-     {-0.25, 1, 0.1, 0.05, 0, 0, 0.5},
-     {"--horizontal-scale", "-150", "--tile-size", "8.6", "--rotation", "18", "--no-cut-tiles"}},
-    {"draft samples bilinearly",
-     {1.2, 0.9, 0.3, 0.3, 1, 1, 0.5},
-     {"--horizontal-scale", "140", "--vertical-scale", "80", "--tile-size", "17.8", "--rotation", "108", "--quality",
-      "low"}},
-    {"pixels twice as wide as high",
-     {1.2, 0.9, 0.3, 0.3, 1, 0, 1.0},
-     {"--horizontal-scale", "140", "--vertical-scale", "80", "--tile-size", "17.8", "--rotation", "108",
-      "--pixel-aspect", "2/1"}},
-    {"a pixel aspect held in 16.16 steps",
-     {0.6, 0.7, 0.25, 0.1, 0, 0, 10.0 / 22.0},
-     {"--horizontal-scale", "20", "--vertical-scale", "40", "--tile-size", "15.5", "--rotation", "36", "--no-cut-tiles",
-      "--pixel-aspect", "59578/65536"}},
-    {"values past the slider range follow the line and are held",
-     {3, -0.1, 5, -2.5, 1, 0, 0.5},
-     {"--horizontal-scale", "500", "--vertical-scale", "-120", "--tile-size", "200", "--rotation", "-900"}},
-    {"NaN and infinities count as the defaults",
-     {kNaN, kInf, -kInf, 0.125, kNaN, kNaN, kNaN},
-     {"--rotation", "45"}},
-};
+      {"defaults copy the frame", {1, 1, kDefaultTile, 0, 1, 0, 0.5}, {}},
+      {"zero scale clears", {0.5, 1, kDefaultTile, 0, 1, 0, 0.5}, {"--horizontal-scale", "0"}},
+      {"shrunk and turned a twelfth, cut without overlap",
+       {0.75, 0.8, 0.2, 1.0 / 12, 1, 0, 0.5},
+       {"--horizontal-scale", "50", "--vertical-scale", "60", "--tile-size", "13.2", "--rotation", "30"}},
+      {"enlarged and turned, cut with overlap",
+       {1.2, 0.9, 0.3, 0.3, 1, 0, 0.5},
+       {"--horizontal-scale", "140", "--vertical-scale", "80", "--tile-size", "17.8", "--rotation", "108"}},
+      {"mirrored without cutting",
+       {-0.25, 1, 0.1, 0.05, 0, 0, 0.5},
+       {"--horizontal-scale", "-150", "--tile-size", "8.6", "--rotation", "18", "--no-cut-tiles"}},
+      {"draft samples bilinearly",
+       {1.2, 0.9, 0.3, 0.3, 1, 1, 0.5},
+       {"--horizontal-scale", "140", "--vertical-scale", "80", "--tile-size", "17.8", "--rotation", "108", "--quality",
+        "low"}},
+      {"pixels twice as wide as high",
+       {1.2, 0.9, 0.3, 0.3, 1, 0, 1.0},
+       {"--horizontal-scale", "140", "--vertical-scale", "80", "--tile-size", "17.8", "--rotation", "108",
+        "--pixel-aspect", "2/1"}},
+      {"a pixel aspect held in 16.16 steps",
+       {0.6, 0.7, 0.25, 0.1, 0, 0, 10.0 / 22.0},
+       {"--horizontal-scale", "20", "--vertical-scale", "40", "--tile-size", "15.5", "--rotation", "36",
+        "--no-cut-tiles", "--pixel-aspect", "59578/65536"}},
+      {"values past the slider range follow the line and are held",
+       {3, -0.1, 5, -2.5, 1, 0, 0.5},
+       {"--horizontal-scale", "500", "--vertical-scale", "-120", "--tile-size", "200", "--rotation", "-900"}},
+      {"NaN and infinities count as the defaults", {kNaN, kInf, -kInf, 0.125, kNaN, kNaN, kNaN}, {"--rotation", "45"}},
+  };
   return table;
 }
 
@@ -95,12 +93,6 @@ bool allFinite(const FilterValues& values) {
     if (!std::isfinite(v)) return false;
   }
   return true;
-}
-
-FilterValues defaultValues() {
-  FilterValues values;
-  for (std::size_t i = 0; i < values.size(); ++i) values[i] = frei0r::kFilterParams[i].defaultValue;
-  return values;
 }
 
 std::string ffmpegParams(const FilterValues& values) {
@@ -148,8 +140,8 @@ void writePng(const Image& image, const std::filesystem::path& path) {
 std::vector<Frame> rendererFrames(const std::string& input, int first, int last,
                                   const std::vector<std::string>& options, const std::filesystem::path& scratch) {
   const std::string output = (scratch / "rendered.####.png").string();
-  std::vector<std::string> arguments{input, "-o", output, "--depth", "8",
-                                     "--frames", std::to_string(first) + "-" + std::to_string(last)};
+  std::vector<std::string> arguments{
+      input, "-o", output, "--depth", "8", "--frames", std::to_string(first) + "-" + std::to_string(last)};
   arguments.insert(arguments.end(), options.begin(), options.end());
   const ProgramResult result = runProgram(kRendererPath, arguments);
   if (result.exitCode != 0) {

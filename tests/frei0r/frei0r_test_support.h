@@ -31,7 +31,6 @@ std::string differenceOf(const Frame& a, const Frame& b);
 
 // The filter's seven values in frei0r units, in the order the filter numbers them.
 using FilterValues = std::array<double, 7>;
-FilterValues defaultValues();
 
 // A row of the table of settings: frei0r values and the tesselon-render options that must give
 // the same frame.

@@ -78,7 +78,8 @@ TEST(Melt, RendersOnePixelAndOddSizes) {
 // are: the filter holds them at the defaults, and every frame renders.
 TEST(Melt, BadValuesAreHeldByTheFilter) {
   expectFramesAsRenderer(patternImage(64, 36), 0, {"0=nan", "1=inf", "2=-inf", "3=0.3"}, {"--rotation", "108"});
-  expectFramesAsRenderer(patternImage(64, 36), 0, {"0=1e999", "3=abc", "1=0.9"}, {"--vertical-scale", "80"});
+  expectFramesAsRenderer(patternImage(64, 36), 0, {"0=abc", "1=1e999", "3=0.3"},
+                         {"--horizontal-scale", "-100", "--rotation", "108"});
 }
 
 }  // namespace
