@@ -25,24 +25,27 @@ int32_t cutKernel(TileMapRecord& r, int32_t x, int32_t y, Pixel& out) {
   if constexpr (std::is_same_v<Pixel, PixelFloat>) return cutTileKernelFloat(&r, x, y, nullptr, &out);
 }
 
-// halfTile 10 and a fade band of the given width. The matrix doubles the local offset and a
-// pixel is a quarter layer unit, so output pixel (2u, 2v) shows source offset (u, v) exactly.
-TileMapRecord fadeRecord(double fadeWidth) {
+// halfTile 10 and fade bands of the given widths in u and v. The matrix doubles the local offset
+// and a pixel is a quarter layer unit, so output pixel (2u, 2v) shows source offset (u, v) exactly.
+TileMapRecord fadeRecord(double fadeWidthX, double fadeWidthY) {
   TileMapRecord r;
   r.tileSize = 20;
   r.halfTile = 10;
   r.m00 = r.m11 = 2;
   r.pixelToLayerX = r.pixelToLayerY = 0.25;
   r.layerToFixedX = r.layerToFixedY = kFixedOne;
-  r.limitX = r.limitY = fadeWidth + r.halfTile;
-  r.fadeRateX = r.fadeRateY = 1 / fadeWidth;
+  r.limitX = fadeWidthX + r.halfTile;
+  r.limitY = fadeWidthY + r.halfTile;
+  r.fadeRateX = 1 / fadeWidthX;
+  r.fadeRateY = 1 / fadeWidthY;
   r.cutTiles = true;
   return r;
 }
+TileMapRecord fadeRecord(double fadeWidth) { return fadeRecord(fadeWidth, fadeWidth); }
 
 struct FadedAlphaCase {
   const char* name;
-  double u, v, fadeWidth;
+  double u, v, fadeWidthX, fadeWidthY;
   bool sampled;
   uint8_t alpha8;
   uint16_t alpha16;
@@ -50,16 +53,25 @@ struct FadedAlphaCase {
 };
 
 const FadedAlphaCase kFadedAlphaCases[] = {
-    {"InsideHalfTile", 9.5, 3, 1.414, true, 255, 32768, 1.0f},
-    {"PastHalfTileInU", 10.5, 0, 1.414, true, 164, 21181, 0.64639324f},
-    {"PastHalfTileInBoth", 10.5, 10.5, 1.414, true, 106, 13691, 0.41782418f},
-    {"BeyondTheLimitIsClipped", 11.5, 0, 1.414, false, 0, 0, 0.0f},
-    {"ExactlyAtTheLimitIsSampledAndFadesToZero", 10.5, 0, 0.5, true, 0, 0, 0.0f},
+    {"InsideHalfTile", 9.5, 3, 1.414, 1.414, true, 255, 32768, 1.0f},
+    {"PastHalfTileInU", 10.5, 0, 1.414, 1.414, true, 164, 21181, 0.64639324f},
+    {"PastHalfTileInBoth", 10.5, 10.5, 1.414, 1.414, true, 106, 13691, 0.41782418f},
+    {"BeyondTheLimitIsClipped", 11.5, 0, 1.414, 1.414, false, 0, 0, 0.0f},
+    {"ExactlyAtTheLimitIsSampledAndFadesToZero", 10.5, 0, 0.5, 0.5, true, 0, 0, 0.0f},
+    // A render at unequal scales: fade bands 1 in u and 4 in v, so rates 1 and 0.25, limits 11
+    // and 14, every value exact in binary. F = (1 - 0.5 x 1) x (1 - 3 x 0.25) = 0.5 x 0.25 =
+    // 0.125: 255 x 0.125 = 31.875 truncates to 31, 32768 x 0.125 = 4096. Either rate in the
+    // other axis gives 0.5 x (1 - 3) = -1 or 0.875 x 0.25 = 0.21875 (55).
+    {"UnequalRatesFadeEachAxisByItsOwn", 10.5, 13, 1, 4, true, 31, 4096, 0.125f},
+    // v = 12 lies inside v's limit 14 though beyond u's 11: F = 1 - 2 x 0.25 = 0.5 (127.5 -> 127).
+    {"VerticalLimitIsItsOwn", 0, 12, 1, 4, true, 127, 16384, 0.5f},
+    // u = 12 lies beyond u's limit 11 though inside v's 14.
+    {"HorizontalLimitIsItsOwn", 12, 0, 1, 4, false, 0, 0, 0.0f},
 };
 
 template <typename Pixel>
 void expectFadedAlpha(const FadedAlphaCase& c, Pixel opaque, decltype(Pixel::alpha) expectedAlpha) {
-  TileMapRecord r = fadeRecord(c.fadeWidth);
+  TileMapRecord r = fadeRecord(c.fadeWidthX, c.fadeWidthY);
   ScriptedSampler<Pixel> sampler;
   sampler.writes = {opaque};
   sampler.results = {0};
@@ -169,6 +181,30 @@ TEST(CutTileKernelTest, NeighbourBeyondTheLimitIsNotSampled) {
   cutTileKernel8(&r, 58, 50, nullptr, &out);
   EXPECT_EQ(sampler.calls.size(), 1u);
   EXPECT_EQ(out, kOwn);
+}
+
+TEST(CutTileKernelTest, NeighbourIsClippedAndFadedByTheVerticalLimitAndRate) {
+  // 200 % x 100 %: fade bands 0.5 in u and 2 in v (rates 2 and 0.5, limits 10.5 and 12).
+  // The pixel at (lx, ly) = (0, -9) lies on the Top side; from the tile above, v' = -9 + 20 = 11:
+  // inside v's limit though beyond u's, F = 1 - (11 - 10) x 0.5 = 0.5, so the neighbour's alpha
+  // 255 becomes 127 (127.5 truncated). Drawn over the opaque own sample: alpha 255, weights
+  // 255 x 127 = 32385 and 255 x 128 = 32640, red (200 x 32385 + 10 x 32640) / 65025 = 104.6,
+  // green 59.8, blue 39.96, each truncated.
+  TileMapRecord r = doubleSizeRecord();
+  r.m11 = 1;
+  r.limitX = 10.5;
+  r.limitY = 12;
+  r.fadeRateX = 2;
+  r.fadeRateY = 0.5;
+  r.stepBottom = {0, -20};
+  r.stepTop = {0, 20};
+  ScriptedSampler<Pixel8> sampler;
+  sampler.writes = {kOwn, kNeighbour};
+  sampler.attachTo(r);
+  Pixel8 out{};
+  cutTileKernel8(&r, 50, 41, nullptr, &out);
+  EXPECT_EQ(sampler.calls.size(), 2u);
+  EXPECT_EQ(out, (Pixel8{255, 104, 59, 39}));
 }
 
 struct ResultCase {

@@ -40,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NeighbourSideTest, testing::ValuesIn(kSideCases)
 
 struct FadeCase {
   double u, v, factor;
+  double fadeRateX = 1 / 1.414, fadeRateY = 1 / 1.414;
 };
 
 const FadeCase kFadeCases[] = {
@@ -49,6 +50,9 @@ const FadeCase kFadeCases[] = {
     {-10.5, 0, 0.6463932107496464},
     {10.5, 10.5, 0.4178241829032368},
     {0, -10.5, 0.6463932107496464},
+    // Each axis by its own rate: (1 - 0.5 x 1) x (1 - 3 x 0.25), exact in binary. Either rate in
+    // the other axis gives -1 or 0.21875.
+    {-10.5, 13, 0.125, 1, 0.25},
 };
 
 class EdgeFadeTest : public testing::TestWithParam<FadeCase> {};
@@ -56,8 +60,9 @@ class EdgeFadeTest : public testing::TestWithParam<FadeCase> {};
 TEST_P(EdgeFadeTest, FallsLinearlyPastHalfTileInBothAxes) {
   TileMapRecord r;
   r.halfTile = 10;
-  r.fadeRateX = r.fadeRateY = 1 / 1.414;
   const FadeCase& c = GetParam();
+  r.fadeRateX = c.fadeRateX;
+  r.fadeRateY = c.fadeRateY;
   EXPECT_EQ(edgeFadeFactor(r, c.u, c.v), c.factor) << "(" << c.u << ", " << c.v << ")";
 }
 

@@ -32,6 +32,11 @@ void expectBlend(const BlendCase<Pixel>& c, Blend blend) {
 const BlendCase<Pixel8> kBlend8Cases[] = {
     {"HalfOverHalf", {128, 200, 100, 50}, {128, 0, 50, 250}, {192, 133, 83, 116}},
     {"HalfOverOpaque", {128, 255, 0, 0}, {255, 0, 0, 255}, {255, 128, 0, 127}},
+    // Alpha 10 + 20 - floor(200 / 255) = 30, where rounding the product would give 29. Weights
+    // d = 255 x 10 = 2550 and e = 20 x 245 = 4900: red 255 x 2550 / 7450 = 87.28, green
+    // 50 x 4900 / 7450 = 32.89 (rounding gives 33), blue 164.4; dividing by 255 x alpha or
+    // flooring e / 255 first lands elsewhere.
+    {"FaintOverFaint", {10, 255, 0, 0}, {20, 0, 50, 250}, {30, 87, 32, 164}},
     {"OpaqueTopWins", {255, 1, 2, 3}, {77, 200, 100, 50}, {255, 1, 2, 3}},
     {"TransparentBottomGivesTheTopEvenIfTransparent", {0, 1, 2, 3}, {0, 9, 9, 9}, {0, 1, 2, 3}},
     {"TransparentTopGivesTheBottom", {0, 1, 2, 3}, {40, 9, 8, 7}, {40, 9, 8, 7}},
@@ -46,6 +51,11 @@ const BlendCase<Pixel16> kBlend16Cases[] = {
     {"HalfOverOpaque", {16384, 32768, 0, 0}, {32768, 0, 0, 32768}, {32768, 16384, 0, 16384}},
     // The bottom's floored weight is 0: it adds to alpha but not to colour.
     {"FlooredBottomWeight", {1, 32768, 32768, 32768}, {1, 0, 0, 0}, {2, 32768, 32768, 32768}},
+    // Every step leaves a remainder of a half or more, so rounding anywhere changes a channel:
+    // a x b = 768000000 = 23437.5 x 32768, alpha 56000 - 23437 = 32563; w = (8768 x 32000) >> 15
+    // = floor(8562.5) = 8562, so b + w = 32562, one below alpha; red 480000000 / 32562 = 14741.1,
+    // green (240000000 + 42810000) / 32562 = 8685.4, blue (120000000 + 256860000) / 32562 = 11573.6.
+    {"RemaindersOfAHalf", {24000, 20000, 10000, 5000}, {32000, 0, 5000, 30000}, {32563, 14741, 8685, 11573}},
     {"OpaqueTopWins", {32768, 1, 2, 3}, {500, 900, 800, 700}, {32768, 1, 2, 3}},
     {"TransparentBottomGivesTheTopEvenIfTransparent", {0, 1, 2, 3}, {0, 9, 9, 9}, {0, 1, 2, 3}},
     {"TransparentTopGivesTheBottom", {0, 1, 2, 3}, {40, 9, 8, 7}, {40, 9, 8, 7}},
@@ -58,6 +68,15 @@ TEST(BlendOver16Test, Cases) {
 const BlendCase<PixelFloat> kBlendFloatCases[] = {
     {"HalfOverHalf", {0.5f, 0.8f, 0.4f, 0.2f}, {0.5f, 0, 0.2f, 1}, {0.75f, 0.53333336f, 0.33333334f, 0.46666667f}},
     {"QuarterOverOpaque", {0.25f, 1, 0.5f, 0}, {1, 0, 0, 1}, {1, 0.25f, 0.125f, 0.75f}},
+    // Cases whose channels round differently unless every operation is rounded to a 32-bit float
+    // in the order given: the reciprocal of e + b formed or kept in double, a division by e + b
+    // instead of the reciprocal, e as a - a x b, alpha as a + b x (1 - a), or a fused
+    // multiply-add each change at least one channel of each row. Expected values: each + - x /
+    // on two floats done in double and rounded to float (exact for a single operation).
+    {"RoundsLikeFloatA", {0.35f, 0.1f, 0.7f, 0}, {0.65f, 0.6f, 0.6f, 0.9f},
+     {0.772500038f, 0.373462796f, 0.645307541f, 0.492233008f}},
+    {"RoundsLikeFloatB", {0.7f, 0.4f, 0.7f, 0.7f}, {0.85f, 0.3f, 0.3f, 0.9f},
+     {0.954999924f, 0.373298436f, 0.59319365f, 0.753403068f}},
     {"TransparentBottomGivesTheTopEvenIfTransparent", {0, 1, 2, 3}, {0, 9, 9, 9}, {0, 1, 2, 3}},
     {"NegativeBottomAlphaCountsAsTransparent", {0.5f, 1, 2, 3}, {-0.5f, 9, 9, 9}, {0.5f, 1, 2, 3}},
     {"TransparentTopGivesTheBottom", {0, 1, 2, 3}, {0.4f, 9, 8, 7}, {0.4f, 9, 8, 7}},

@@ -176,6 +176,30 @@ TEST_P(SamplingRadiusTest, CoversTheFadeBand) {
 INSTANTIATE_TEST_SUITE_P(Cases, SamplingRadiusTest, testing::ValuesIn(kRadiusCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(PlanTileRenderTest, UnequalScalesOnWidePixelsKeepEachAxisApart) {
+  // 200 % x 50 % turned by 30 degrees, pixels twice as wide as high: a pixel is 2 layer units
+  // across and 1 down (layerToFixed 32768 and 65536), so the pixel diagonal is 1.5 x 1.414 = 2.121
+  // and the fade bands are 2.121 / 2 = 1.0605 in u and 2.121 / 0.5 = 4.242 in v. Radii: u
+  // 1.0605 / 2 + 0.5 = 1.03025 x 32768 = 33759.2, v 4.242 / 2 + 0.5 = 2.621 x 65536 = 171769.9;
+  // area ((33759 x 171769) >> 16) x 4 = 353924. The matrix divides by each axis's own scale:
+  // u = lx cos / 2 + ly sin / 2, v = -lx sin / 0.5 + ly cos / 0.5.
+  TileRenderInputs in = fullResolutionInputs(960, 1080, params(200, 50, 10, 30));
+  in.pixelAspect = {2, 1};
+  in.highQuality = true;
+  const TileMapRecord r = planWithStandardMaths(in).record;
+  EXPECT_NEAR(r.limitX - r.halfTile, 1.0605, 1e-12);
+  EXPECT_NEAR(r.limitY - r.halfTile, 4.242, 1e-12);
+  EXPECT_NEAR(r.fadeRateX * 1.0605, 1, 1e-12);
+  EXPECT_NEAR(r.fadeRateY * 4.242, 1, 1e-12);
+  EXPECT_EQ(r.sampleParams.x_radius, 33759);
+  EXPECT_EQ(r.sampleParams.y_radius, 171769);
+  EXPECT_EQ(r.sampleParams.area, 353924);
+  EXPECT_NEAR(r.m00, std::sqrt(3.0) / 4, 1e-15);
+  EXPECT_NEAR(r.m01, 0.25, 1e-15);
+  EXPECT_NEAR(r.m10, -1, 1e-15);
+  EXPECT_NEAR(r.m11, std::sqrt(3.0), 1e-15);
+}
+
 TEST(PlanTileRenderTest, NegativeScaleMirrorsAndFadesByMagnitude) {
   const TileMapRecord r = planWithStandardMaths(fullResolutionInputs(1920, 1080, params(-100, 100, 10, 0))).record;
   EXPECT_EQ(r.m00, -1);
