@@ -9,11 +9,10 @@ deps:
 # Every test: the Linux build, the Windows plug-in under Wine, the sanitizer builds, the fuzzers.
 test: deps test-windows test-release test-asan test-tsan test-fuzz
 
-# Tesselon.aex and its Wine driver cross-built, then the checks of the release build that read
-# them: the property list bytes, the PE check of the .aex, and the driver under Wine on
-# Tesselon.aex against the same driver on Tesselon.so.
-WINDOWS_CHECK_TARGETS = Tesselon tesselon-plugin-digest tesselon_pipl pipl_bytes_test portable_trig_test \
-                        pipl_reader_test
+# Tesselon.aex and its Wine driver cross-built, then the checks of the release build labelled
+# windows that read them: the PE check of the .aex (against the release build's property list
+# bytes), and the driver under Wine on Tesselon.aex against the same driver on Tesselon.so.
+WINDOWS_CHECK_TARGETS = Tesselon tesselon-plugin-digest tesselon_pipl
 test-windows:
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
