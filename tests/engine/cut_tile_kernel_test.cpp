@@ -97,16 +97,27 @@ TEST_P(FadedAlphaTest, FadesOnlyAlphaAtEveryDepth) {
 INSTANTIATE_TEST_SUITE_P(Cases, FadedAlphaTest, testing::ValuesIn(kFadedAlphaCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CutTileKernelTest, FloatNanAlphaCountsAsPresentAndNegativeZeroAsAbsent) {
-  for (const float alpha : {std::numeric_limits<float>::quiet_NaN(), -0.0f}) {
+TEST(CutTileKernelTest, FloatNanAndNegativeAlphasCountAsPresentAndNegativeZeroAsAbsent) {
+  // At (u, v) = (10.5, 0) the fade is 0.6463932107496464: a negative alpha is faded like any
+  // other (-0.5 x 0.6463932 = -0.32319662 as a float), a NaN stays NaN, -0.0 is left alone.
+  const struct {
+    float alpha, faded;
+  } cases[] = {{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()},
+               {-0.0f, -0.0f},
+               {-0.5f, -0.32319662f}};
+  for (const auto& c : cases) {
     TileMapRecord r = fadeRecord(1.414);
     ScriptedSampler<PixelFloat> sampler;
-    sampler.writes = {PixelFloat{alpha, 0.25f, 0.5f, 0.75f}};
+    sampler.writes = {PixelFloat{c.alpha, 0.25f, 0.5f, 0.75f}};
     sampler.attachTo(r);
     PixelFloat out{};
-    cutTileKernelFloat(&r, 21, 0, nullptr, &out);  // (u, v) = (10.5, 0): fade 0.646
-    EXPECT_EQ(std::isnan(out.alpha), std::isnan(alpha));
-    EXPECT_EQ(std::signbit(out.alpha), std::signbit(alpha));
+    cutTileKernelFloat(&r, 21, 0, nullptr, &out);
+    if (std::isnan(c.faded)) {
+      EXPECT_TRUE(std::isnan(out.alpha));
+    } else {
+      EXPECT_EQ(out.alpha, c.faded) << c.alpha;
+      EXPECT_EQ(std::signbit(out.alpha), std::signbit(c.faded)) << c.alpha;
+    }
     EXPECT_EQ(out.red, 0.25f);
     EXPECT_EQ(out.green, 0.5f);
     EXPECT_EQ(out.blue, 0.75f);
@@ -219,6 +230,7 @@ struct ResultCase {
 
 const Pixel8 kPrior{9, 1, 2, 3};  // the output pixel before the kernel runs
 const Pixel8 kHalfNeighbour{128, 200, 100, 50};
+const Pixel8 kHalfOwn{128, 10, 20, 30};
 
 const ResultCase kResultCases[] = {
     {"OwnSampleErrorIsReturned", doubleSizeRecord(), 50, 50, {kOwn}, {5}, 5, kOwn},
@@ -226,8 +238,11 @@ const ResultCase kResultCases[] = {
     // The blend still runs on what the failing sampler wrote: half the neighbour over the own.
     {"NeighbourErrorIsReturnedAfterTheBlend", doubleSizeRecord(), 42, 50, {kOwn, kHalfNeighbour}, {0, 7}, 7,
      {255, 105, 60, 40}},
-    // A failing sampler that writes nothing leaves the cleared neighbour transparent.
-    {"NeighbourFailingWithoutWritingLeavesTheOwn", doubleSizeRecord(), 42, 50, {kOwn, std::nullopt}, {0, 7}, 7, kOwn},
+    // A failing sampler that writes nothing leaves the cleared neighbour transparent: the half
+    // transparent own sample stays as it is (a neighbour that kept any earlier pixel would be
+    // blended over it and raise its alpha).
+    {"NeighbourFailingWithoutWritingLeavesTheOwn", doubleSizeRecord(), 42, 50, {kHalfOwn, std::nullopt}, {0, 7}, 7,
+     kHalfOwn},
     {"ClippedWithoutNeighbourReturnsZero", fadeRecord(1.414), 23, 0, {kOwn}, {9}, 0, {0, 1, 2, 3}},
 };
 

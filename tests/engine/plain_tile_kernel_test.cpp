@@ -80,6 +80,24 @@ TEST(PlainTileKernelTest, CellCentreSamplesThatCentreWhateverTheMatrix) {
   }
 }
 
+TEST(PlainTileKernelTest, EachAxisUsesItsOwnPixelSizeFixedScaleAndOffset) {
+  // Pixels two layer units wide and one high (layerToFixed 32768 across, 65536 down), the output
+  // moved by (-1, 3) whole pixels. Pixel (13, 43): X = 26, 26 - 50 + 10 = -14 lies in column -1
+  // at lx = 6 - 10 = -4, centre cx = 30, u = -2, so fx = 28 x 32768 - 65536 = 851968; Y = 43,
+  // 43 - 50 + 10 = 3 lies in row 0 at ly = -7, cy = 50, v = -3.5, so fy = 46.5 x 65536 + 196608
+  // = 3244032. Any of the three taken from the other axis moves the sample.
+  TileMapRecord r = gridRecord(kDoubleSize, -65536);
+  r.pixelToLayerX = 2;
+  r.layerToFixedX = 32768;
+  r.fixedOffsetY = 3 * 65536;
+  ScriptedSampler<Pixel8> sampler;
+  sampler.attachTo(r);
+  Pixel8 out{};
+  plainTileKernel(&r, 13, 43, nullptr, &out);
+  cutTileKernel8(&r, 13, 43, nullptr, &out);  // Cut Tiles off in the record: no clip, one sample
+  EXPECT_EQ(sampler.calls, (std::vector<SamplePosition>{{851968, 3244032}, {851968, 3244032}}));
+}
+
 TEST(PlainTileKernelTest, HandsBackTheSamplersResultAndPixel) {
   TileMapRecord r = gridRecord(kDoubleSize);
   ScriptedSampler<Pixel16> sampler;
