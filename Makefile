@@ -1,7 +1,7 @@
 # Entry points; each calls the install script first so that it runs on a fresh machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test test-release test-windows test-asan test-tsan test-fuzz demo bench bench-frei0r clean
+.PHONY: deps test test-release test-windows test-asan test-tsan test-fuzz coverage demo bench bench-frei0r clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -47,6 +47,33 @@ test-fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	bash scripts/run-fuzzers.sh $(FUZZ_SECONDS)
+
+# Line and branch coverage of the release tests (all but the windows checks) in an unoptimised
+# gcc --coverage build, reported per folder by Debian's gcovr: the table in
+# build/coverage/summary.txt, every file's annotated lines in build/coverage/html/index.html.
+# Branches that only exceptions take, and those the compiler proves unreachable, are not counted.
+# Not part of make test.
+COVERAGE_FOLDERS = engine plugin headless_host pixel_services renderer tools
+GCOVR = gcovr -r . -j $(JOBS) --exclude-throw-branches --exclude-unreachable-branches
+coverage: deps
+	cmake --preset coverage
+	cmake --build --preset coverage -j $(JOBS)
+	find build/coverage -name '*.gcda' -delete
+	ctest --preset coverage -j $(JOBS) -LE windows
+	@set -e; \
+	folders=$$(for f in $(COVERAGE_FOLDERS); do if [ -d $$f ]; then echo $$f; fi; done); \
+	$(GCOVR) $$(for f in $$folders; do echo --filter $$f/; done) --json build/coverage/coverage.json build/coverage; \
+	mkdir -p build/coverage/html; \
+	$(GCOVR) -a build/coverage/coverage.json --html-details build/coverage/html/index.html \
+	         --html-title "Tesselon test coverage"; \
+	{ printf '%-16s %-22s %s\n' folder lines branches; \
+	  for f in $$folders; do \
+	    $(GCOVR) -a build/coverage/coverage.json --filter $$f/ --print-summary -o /dev/null | \
+	      awk -v folder=$$f/ '{sub(/[(]/, "", $$3); sub(/[)]/, "", $$6); figure = $$2 " (" $$3 "/" $$6 ")"} \
+	        /^lines:/ {lines = figure} /^branches:/ {branches = figure} \
+	        END {printf "%-16s %-22s %s\n", folder, lines, branches}'; \
+	  done; } | tee build/coverage/summary.txt
+	@echo "HTML report: build/coverage/html/index.html"
 
 # The built-in test pattern through the plug-in with a few settings, and a contact sheet of
 # them, in out/demo/.

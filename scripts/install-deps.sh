@@ -11,6 +11,7 @@ packages=(
   libopencv-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
   python3 python3-pefile
+  gcovr
   clang libclang-rt-14-dev libfuzzer-14-dev
   frei0r-plugins-dev ffmpeg melt
 )
