@@ -53,7 +53,7 @@ test-fuzz:
 # build/coverage/summary.txt, every file's annotated lines in build/coverage/html/index.html.
 # Branches that only exceptions take, and those the compiler proves unreachable, are not counted.
 # Not part of make test.
-COVERAGE_FOLDERS = engine plugin headless_host pixel_services renderer tools
+COVERAGE_FOLDERS = engine plugin headless_host pixel_services renderer tools frei0r
 GCOVR = gcovr -r . -j $(JOBS) --exclude-throw-branches --exclude-unreachable-branches
 coverage: deps
 	cmake --preset coverage
