@@ -1,9 +1,13 @@
 // Plans a render from arbitrary parameter values, scale ratios, world sizes and origins, then
 // runs the planned kernel at arbitrary pixel positions of every depth. The sanitizers turn
-// any undefined conversion of a sample position into a crash.
+// any undefined conversion of a sample position into a crash, and each pixel is also rendered
+// by the kernels' one-axis reference: any difference in the result or the pixel's bytes stops
+// the run.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "engine/tile_geometry.h"
 #include "engine/tile_kernels.h"
@@ -75,22 +79,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
   TileRenderPlan plan = planTileRender(in, standardMathFunctions());
   if (plan.mode != TileRenderMode::MapTiles) return 0;
-  Pixel8 out8{};
-  Pixel16 out16{};
-  PixelFloat outFloat{};
   while (data.remaining_bytes() >= 2) {
     const int32_t x = intValue(data, -16, 8192);
     const int32_t y = intValue(data, -16, 8192);
-    if (plan.kernel == TileKernel::Plain) {
-      void* out = depth == 0 ? static_cast<void*>(&out8) : depth == 1 ? static_cast<void*>(&out16) : &outFloat;
-      plainTileKernel(&plan.record, x, y, nullptr, out);
-    } else if (depth == 0) {
-      cutTileKernel8(&plan.record, x, y, nullptr, &out8);
-    } else if (depth == 1) {
-      cutTileKernel16(&plan.record, x, y, nullptr, &out16);
-    } else {
-      cutTileKernelFloat(&plan.record, x, y, nullptr, &outFloat);
+    // Both outputs start from the same bytes, as a kernel may leave a clipped pixel's colour.
+    alignas(16) unsigned char fast[16], reference[16];
+    for (int i = 0; i < 16; ++i) {
+      fast[i] = reference[i] = static_cast<unsigned char>(uint32_t(x) + uint32_t(y) * 3u + uint32_t(i) * 17u);
     }
+    int32_t fastResult = 0, referenceResult = 0;
+    if (plan.kernel == TileKernel::Plain) {
+      fastResult = plainTileKernel(&plan.record, x, y, nullptr, fast);
+      referenceResult = scalarPlainTileKernel(&plan.record, x, y, nullptr, reference);
+    } else if (depth == 0) {
+      fastResult = cutTileKernel8(&plan.record, x, y, nullptr, reinterpret_cast<Pixel8*>(fast));
+      referenceResult = scalarCutTileKernel8(&plan.record, x, y, nullptr, reinterpret_cast<Pixel8*>(reference));
+    } else if (depth == 1) {
+      fastResult = cutTileKernel16(&plan.record, x, y, nullptr, reinterpret_cast<Pixel16*>(fast));
+      referenceResult = scalarCutTileKernel16(&plan.record, x, y, nullptr, reinterpret_cast<Pixel16*>(reference));
+    } else {
+      fastResult = cutTileKernelFloat(&plan.record, x, y, nullptr, reinterpret_cast<PixelFloat*>(fast));
+      referenceResult =
+          scalarCutTileKernelFloat(&plan.record, x, y, nullptr, reinterpret_cast<PixelFloat*>(reference));
+    }
+    if (fastResult != referenceResult || std::memcmp(fast, reference, sizeof fast) != 0) std::abort();
   }
   return 0;
 }
