@@ -113,6 +113,7 @@ Status checkOutputs(const RenderJob& job) {
 Expected<JobPlan> planJob(const RenderJob& job, const PluginSession& session) {
   JobPlan plan;
   const int64_t first = job.frames.first();
+  std::string inputStoredType;
   if (job.input) {
     Expected<ImageHeader> header = [&] {
       const QuietStderr quiet;
@@ -122,6 +123,7 @@ Expected<JobPlan> planJob(const RenderJob& job, const PluginSession& session) {
     const ImageHeader& h = header.value();
     plan.depth = job.depth.value_or(h.depth);
     plan.sourceColorSpace = h.colorSpace;
+    inputStoredType = h.storedType;
     if (job.verbose) {
       std::fprintf(stderr, "tesselon-render: input %s: %d x %d, %d channels of %s (%s), colour space %s\n",
                    job.input->expand(first).c_str(), h.width, h.height, h.channels, h.storedType.c_str(),
@@ -135,6 +137,8 @@ Expected<JobPlan> planJob(const RenderJob& job, const PluginSession& session) {
 
   plan.write = job.write;
   plan.write.colorSpace = plan.sourceColorSpace;
+  // A half input rendered at its own depth goes out as half, as oiiotool copies it.
+  plan.write.halfFloat = !job.depth && inputStoredType == "half";
   if (!job.colorSpace.empty()) {
     if (plan.sourceColorSpace.empty()) {
       return fail("--colorspace: " + inputName(job, first) + " names no colour space to convert from");
@@ -197,15 +201,19 @@ class InputSource {
     if (!original) return Failure{original.error()};
     times.read = millisecondsSince(start);
     start = Clock::now();
+    fullWidth_ = original.value().width();
+    fullHeight_ = original.value().height();
     try {
-      Image scaled = scaleForRender(original.value(), job_.renderScale, job_.renderScale);
+      // At full size the image read is the one rendered, not a copy of it.
+      const bool fullSize = scaledSize(fullWidth_, job_.renderScale) == fullWidth_ &&
+                            scaledSize(fullHeight_, job_.renderScale) == fullHeight_;
+      Image scaled = fullSize ? std::move(original).value()
+                              : scaleForRender(original.value(), job_.renderScale, job_.renderScale);
       prepared_ = scaled.depth() == depth_ ? std::move(scaled) : convertDepth(scaled, depth_);
     } catch (const std::bad_alloc&) {
       return fail(inputName(job_, frame) + ": out of memory for the image at render scale");
     }
     times.prepare = millisecondsSince(start);
-    fullWidth_ = original.value().width();
-    fullHeight_ = original.value().height();
     loaded_ = true;
     return &prepared_;
   }

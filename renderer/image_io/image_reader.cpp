@@ -1,6 +1,7 @@
 #include "renderer/image_io/image_reader.h"
 
 #include <OpenImageIO/imageio.h>
+#include <OpenImageIO/parallel.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,9 +162,10 @@ Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path&
   const Windows windows = windowsOf(header);
   Image image(windows.width, windows.height, depthOf<P>());
   const std::size_t stride = std::size_t(layout.blockEnd);
-  for (int32_t j = 0; j < header.height; ++j) {
+  // Rows are independent: spread over OpenImageIO's threads, as its own conversions are.
+  OIIO::parallel_for(int32_t(0), header.height, [&](int32_t j) {
     const int64_t y = windows.offsetY + j;
-    if (y < 0 || y >= windows.height) continue;
+    if (y < 0 || y >= windows.height) return;
     std::span<P> row = image.row<P>(int32_t(y));
     for (int32_t i = 0; i < header.width; ++i) {
       const int64_t x = windows.offsetX + i;
@@ -184,7 +186,7 @@ Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path&
       }
       row[std::size_t(x)] = hostPixel(r, g, b, a);
     }
-  }
+  });
   return image;
 }
 

@@ -1,6 +1,7 @@
 #include "renderer/image_io/image_writer.h"
 
 #include <OpenImageIO/imageio.h>
+#include <OpenImageIO/parallel.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -32,9 +33,12 @@ bool isFolder(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-OIIO::TypeDesc requestedType(std::string_view format, ImageDepth depth) {
-  // Half holds too few bits for 16-bit host values, so OpenEXR files are always float.
-  if (format == "openexr") return OIIO::TypeDesc::FLOAT;
+OIIO::TypeDesc requestedType(std::string_view format, ImageDepth depth, bool halfFloat) {
+  // Half holds too few bits for 16-bit host values, so OpenEXR files are float, or half for
+  // float renders of half inputs.
+  if (format == "openexr") {
+    return halfFloat && depth == ImageDepth::Float ? OIIO::TypeDesc::HALF : OIIO::TypeDesc::FLOAT;
+  }
   switch (depth) {
     case ImageDepth::Bits8: return OIIO::TypeDesc::UINT8;
     case ImageDepth::Bits16: return OIIO::TypeDesc::UINT16;
@@ -87,16 +91,20 @@ enum class AlphaStorage { Straight, Premultiplied, OverBlack };
 template <class T>
 std::vector<T> fileBuffer(const Image& image, int channels, AlphaStorage alpha) {
   std::vector<T> buffer(image.pixelCount() * std::size_t(channels));
+  const std::size_t width = std::size_t(image.width());
   visitPixels(image, [&](auto pixels) {
-    T* out = buffer.data();
-    T values[4];
-    for (const auto& p : pixels) {
-      fileChannels(alpha == AlphaStorage::OverBlack ? overBlack(p) : p, values);
-      if constexpr (std::is_same_v<T, float>) {
-        if (alpha == AlphaStorage::Premultiplied) values[0] *= values[3], values[1] *= values[3], values[2] *= values[3];
+    // Rows are independent: spread over OpenImageIO's threads, as its own conversions are.
+    OIIO::parallel_for(int32_t(0), image.height(), [&](int32_t y) {
+      T* out = buffer.data() + std::size_t(y) * width * std::size_t(channels);
+      T values[4];
+      for (const auto& p : pixels.subspan(std::size_t(y) * width, width)) {
+        fileChannels(alpha == AlphaStorage::OverBlack ? overBlack(p) : p, values);
+        if constexpr (std::is_same_v<T, float>) {
+          if (alpha == AlphaStorage::Premultiplied) values[0] *= values[3], values[1] *= values[3], values[2] *= values[3];
+        }
+        for (int c = 0; c < channels; ++c) *out++ = values[c];
       }
-      for (int c = 0; c < channels; ++c) *out++ = values[c];
-    }
+    });
   });
   return buffer;
 }
@@ -164,7 +172,7 @@ Expected<WritePlan> planWrite(const std::filesystem::path& path, int32_t width, 
   const bool withAlpha = plan.output->supports("alpha");
   plan.alpha = !withAlpha ? AlphaStorage::OverBlack
                           : (format == "openexr" ? AlphaStorage::Premultiplied : AlphaStorage::Straight);
-  plan.header = OIIO::ImageSpec(width, height, withAlpha ? 4 : 3, requestedType(format, depth));
+  plan.header = OIIO::ImageSpec(width, height, withAlpha ? 4 : 3, requestedType(format, depth, options.halfFloat));
   if (plan.alpha == AlphaStorage::Straight) plan.header.attribute("oiio:UnassociatedAlpha", 1);
   if (!options.compression.empty()) plan.header.attribute("compression", options.compression);
   if (options.compressionQuality > 0) plan.header.attribute("CompressionQuality", options.compressionQuality);
@@ -253,7 +261,8 @@ Expected<OutputFormat> probeOrThrow(const std::filesystem::path& path, ImageDept
   if (!input) return fileFailure(path, "cannot read back what the format writes (" + takeGlobalOiioError() + ")");
   const OIIO::ImageSpec& back = input->spec();
   format.storedDepth = imageDepthOfFileType(back.format);
-  format.holdsDepth = holds(back.format, depth);
+  // Half as asked for is the input's own type, not a loss.
+  format.holdsDepth = holds(back.format, depth) || (options.halfFloat && back.format == OIIO::TypeDesc::HALF);
   format.storedType = typeName(back.format);
   format.holdsAlpha = back.nchannels >= 4 || back.alpha_channel >= 0;
   format.colorSpaceReadBack = back.get_string_attribute("oiio:ColorSpace");

@@ -14,13 +14,15 @@ struct WriteOptions {
   std::string compression;     // OpenImageIO's "compression" ("zip", "none", ...); empty: the format's own
   int compressionQuality = 0;  // 1..100 for lossy compression (JPEG, WebP); 0: the format's own
   std::string colorSpace;      // the values' colour space, tagged as oiio:ColorSpace; empty: none named
+  bool halfFloat = false;      // float images as half where the format has it (OpenEXR): a half input's own type
 };
 
 // Writes the image in the format that the file's extension names (.png, .tif, .exr,
 // .jpg, or any other that OpenImageIO writes).
 // - Depth: each depth is stored as itself where the format holds it: 8-bit anywhere,
 //   16-bit in PNG and TIFF (the host's 0..32768 mapped onto 0..65535), float in
-//   OpenEXR and TIFF. OpenEXR stores every depth as 32-bit float; PNG stores float
+//   OpenEXR and TIFF. OpenEXR stores every depth as 32-bit float (float images as half
+//   with WriteOptions::halfFloat); PNG stores float
 //   images as 16-bit (clamped to 0..1); other formats take what OpenImageIO gives them
 //   (probeOutputFormat tells).
 // - Alpha is stored straight, except in OpenEXR, which holds it premultiplied (so

@@ -181,6 +181,22 @@ TEST(RenderCommandFormats, FormatsThatHoldTheRenderRaiseNoWarning) {
   }
 }
 
+// As oiiotool copies it: a half OpenEXR stays half at its own depth, and --depth float makes it float.
+TEST(RenderCommandFormats, HalfOpenExrStaysHalfAtItsOwnDepth) {
+  ScratchFolder folder;
+  std::vector<float> values(12 * 8 * 4, 0.375f);
+  writeRaw(folder / "in.exr", OIIO::ImageSpec(12, 8, 4, OIIO::TypeDesc::HALF), values.data(), OIIO::TypeDesc::FLOAT);
+  const ProgramResult own = runRenderer({(folder / "in.exr").string(), "-o", (folder / "half.exr").string()});
+  ASSERT_EQ(own.exitCode, 0) << own.err;
+  EXPECT_EQ(own.err, "");
+  const ProgramResult widened =
+      runRenderer({(folder / "in.exr").string(), "-o", (folder / "float.exr").string(), "--depth", "float"});
+  ASSERT_EQ(widened.exitCode, 0) << widened.err;
+  EXPECT_EQ(readValues(folder / "half.exr").spec.format, OIIO::TypeDesc::HALF);
+  EXPECT_EQ(readValues(folder / "float.exr").spec.format, OIIO::TypeDesc::FLOAT);
+  EXPECT_EQ(readValues(folder / "half.exr").values, readValues(folder / "in.exr").values);
+}
+
 // JPEG's transparent parts lie over black; PNM, lossless, shows it exactly: colour times alpha.
 TEST(RenderCommandFormats, FormatsWithoutAlphaGetTheRenderOverBlack) {
   ScratchFolder folder;
