@@ -123,15 +123,18 @@ TEST(Ffmpeg, RendersAnEightKFrameAsTheRenderer) {
   const ScratchFolder scratch;
   const Setting& setting = settingsTable()[3];
   const std::string source = "testsrc2=size=7680x4320";
+  // Uncompressed TIFF for the renderer's side: an 8K PNG takes seconds to write.
   const ProgramResult still =
       runProgram(kFfmpeg, {"-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", source, "-frames:v",
-                           "1", "-vf", "format=rgba", (scratch / "input.png").string()});
+                           "1", "-vf", "format=rgba", "-compression_algo", "raw", (scratch / "input.tif").string()});
   ASSERT_EQ(still.exitCode, 0) << still.err;
   const ProgramResult run = runFfmpeg(lavfiInput(source), ffmpegParams(setting.values), scratch / "out.raw");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<Frame> frames = readRawFrames(scratch / "out.raw", 7680, 4320);
   ASSERT_EQ(frames.size(), 1u);
-  const Frame rendered = rendererFrame(scratch / "input.png", setting.rendererOptions, scratch.path());
+  std::vector<std::string> options = setting.rendererOptions;
+  options.insert(options.end(), {"--compression", "none"});
+  const Frame rendered = rendererFrame(scratch / "input.tif", options, scratch.path(), "tif");
   EXPECT_TRUE(frames[0] == rendered) << differenceOf(frames[0], rendered);
 }
 

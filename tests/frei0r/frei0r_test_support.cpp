@@ -138,8 +138,9 @@ void writePng(const Image& image, const std::filesystem::path& path) {
 }
 
 std::vector<Frame> rendererFrames(const std::string& input, int first, int last,
-                                  const std::vector<std::string>& options, const std::filesystem::path& scratch) {
-  const std::string output = (scratch / "rendered.####.png").string();
+                                  const std::vector<std::string>& options, const std::filesystem::path& scratch,
+                                  const std::string& extension) {
+  const std::string output = (scratch / ("rendered.####." + extension)).string();
   std::vector<std::string> arguments{
       input, "-o", output, "--depth", "8", "--frames", std::to_string(first) + "-" + std::to_string(last)};
   arguments.insert(arguments.end(), options.begin(), options.end());
@@ -151,8 +152,8 @@ std::vector<Frame> rendererFrames(const std::string& input, int first, int last,
   std::vector<Frame> frames;
   for (int frame = first; frame <= last; ++frame) {
     char name[32];
-    std::snprintf(name, sizeof name, "rendered.%04d.png", frame);
-    Expected<Image> image = readImage(scratch / name);
+    std::snprintf(name, sizeof name, "rendered.%04d.", frame);
+    Expected<Image> image = readImage(scratch / (name + extension));
     if (!image) {
       ADD_FAILURE() << image.error();
       return {};
@@ -163,8 +164,8 @@ std::vector<Frame> rendererFrames(const std::string& input, int first, int last,
 }
 
 Frame rendererFrame(const std::filesystem::path& input, const std::vector<std::string>& options,
-                    const std::filesystem::path& scratch) {
-  std::vector<Frame> frames = rendererFrames(input.string(), 0, 0, options, scratch);
+                    const std::filesystem::path& scratch, const std::string& extension) {
+  std::vector<Frame> frames = rendererFrames(input.string(), 0, 0, options, scratch, extension);
   return frames.empty() ? Frame{} : std::move(frames.front());
 }
 

@@ -55,12 +55,14 @@ Frame filterFrame(const Frame& input, const FilterValues& values);
 Image patternImage(int32_t width, int32_t height);
 void writePng(const Image& image, const std::filesystem::path& path);
 
-// tesselon-render on one PNG with its options, 8-bit; fails the test when it does not render.
+// tesselon-render on one image with its options, 8-bit, written as a file of the extension's
+// format (PNG unless told); fails the test when it does not render.
 Frame rendererFrame(const std::filesystem::path& input, const std::vector<std::string>& options,
-                    const std::filesystem::path& scratch);
+                    const std::filesystem::path& scratch, const std::string& extension = "png");
 // The same for frames first to last of an input (a still, or a sequence such as in.####.png).
 std::vector<Frame> rendererFrames(const std::string& input, int first, int last,
-                                  const std::vector<std::string>& options, const std::filesystem::path& scratch);
+                                  const std::vector<std::string>& options, const std::filesystem::path& scratch,
+                                  const std::string& extension = "png");
 
 // The frames of a raw RGBA8888 file of width x height frames.
 std::vector<Frame> readRawFrames(const std::filesystem::path& path, int32_t width, int32_t height);
