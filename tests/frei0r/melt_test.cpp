@@ -22,24 +22,25 @@ std::filesystem::path writeProfile(const std::filesystem::path& folder, int32_t 
   return path;
 }
 
-// melt on a still for frames 0 to last, the filter with the given properties, raw frames out.
+// melt on a still for frames 0 to last, the filter with the given properties, raw frames out;
+// the consumer renders `threads` frames at once (MLT's real_time = -threads).
 ProgramResult runMelt(const std::filesystem::path& folder, const Image& still, int last,
-                      const std::vector<std::string>& properties) {
+                      const std::vector<std::string>& properties, int threads) {
   writePng(still, folder / "input.png");
   std::vector<std::string> arguments{"-quiet", "-profile", writeProfile(folder, still.width(), still.height()).string(),
                                      (folder / "input.png").string(), "in=0", "out=" + std::to_string(last),
                                      "-filter", "frei0r.tesselon"};
   arguments.insert(arguments.end(), properties.begin(), properties.end());
   const std::vector<std::string> consumer{"-consumer", "avformat:" + (folder / "out.raw").string(), "f=rawvideo",
-                                          "pix_fmt=rgba", "an=1"};
+                                          "pix_fmt=rgba", "an=1", "real_time=-" + std::to_string(threads)};
   arguments.insert(arguments.end(), consumer.begin(), consumer.end());
   return runWithModule(kMelt, arguments);
 }
 
 void expectFramesAsRenderer(const Image& still, int last, const std::vector<std::string>& properties,
-                            const std::vector<std::string>& rendererOptions) {
+                            const std::vector<std::string>& rendererOptions, int threads = 1) {
   const ScratchFolder scratch;
-  const ProgramResult run = runMelt(scratch.path(), still, last, properties);
+  const ProgramResult run = runMelt(scratch.path(), still, last, properties, threads);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<Frame> filtered = readRawFrames(scratch / "out.raw", still.width(), still.height());
   const std::vector<Frame> rendered =
@@ -58,6 +59,12 @@ TEST(Melt, KeyframedPropertiesRenderEachFrameAsTheRenderer) {
                          {"0=0=0.75;4=1.2", "1=0.9", "2=0.3", "3=0=0;4=0.25", "4=0|=1;2|=0"},
                          {"--horizontal-scale", "0:50,4:140", "--vertical-scale", "80", "--tile-size", "17.8",
                           "--rotation", "0:0,4:90", "--cut-tiles=0:1,2:0"});
+}
+
+// Kdenlive and Shotcut render with several frames in flight: the same frames.
+TEST(Melt, FramesRenderedInParallelAreTheRenderersToo) {
+  expectFramesAsRenderer(patternImage(96, 54), 7, {"0=0=0.75;7=1.2", "2=0.3", "3=0=0;7=0.35"},
+                         {"--horizontal-scale", "0:50,7:140", "--tile-size", "17.8", "--rotation", "0:0,7:126"}, 4);
 }
 
 TEST(Melt, RendersOnePixelAndOddSizes) {
