@@ -1,36 +1,16 @@
 // The pixel services allocate nothing per run, row or pixel: a worker pool allocates when it is
 // made, and then runs, iterations and samples allocate nothing at all, as a filter that renders
-// frame after frame on one pool needs. This binary counts every allocation made through operator new.
+// frame after frame on one pool needs.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "pixel_services/fill_copy.h"
 #include "pixel_services/pixel_iteration.h"
 #include "pixel_services/row_workers.h"
 #include "pixel_services/sampling.h"
 #include "test_image.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-
-// Out of line, so that the compiler does not pair the replaced operators with malloc and free.
-[[gnu::noinline]] void* allocate(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
+#include "tests/allocation_count.h"
 
 namespace tesselon::pixel_services {
 namespace {
@@ -52,16 +32,21 @@ TEST(PixelServiceAllocations, RunsAndIterationsOnAPoolAllocateNothing) {
   for (int threads : {1, 4}) {
     TestImage<PF_Pixel> src(64, 64), dst(200, 300);
     testing::fillPattern(src);
+    const long beforePool = tesselon::testing::allocationCount.load();
     RowWorkers workers(threads);
+    // The counter counts: the pool's threads are allocated here.
+    if (threads > 1) {
+      EXPECT_GT(tesselon::testing::allocationCount.load() - beforePool, 0);
+    }
     for (PF_Fixed radius : {0, 50000}) {
       Kernel kernel{src.buffer(), radius};
       std::atomic<int64_t> rows{0};
-      const long before = gAllocations.load();
+      const long before = tesselon::testing::allocationCount.load();
       for (int frame = 0; frame < 3; ++frame) {
         EXPECT_EQ(iteratePixels<PF_Pixel>(workers, threads, nullptr, dst.buffer(), nullptr, &kernel, &sampleEach), 0);
         workers.run(0, dst.height(), [&](int32_t first, int32_t end) { rows.fetch_add(end - first); });
       }
-      EXPECT_EQ(gAllocations.load() - before, 0) << threads << " threads, radius " << radius;
+      EXPECT_EQ(tesselon::testing::allocationCount.load() - before, 0) << threads << " threads, radius " << radius;
       EXPECT_EQ(rows.load(), 3 * 300);
     }
   }
@@ -74,7 +59,7 @@ TEST(PixelServiceAllocations, SamplingFillAndCopyAllocateNothing) {
   PF_Pixel p8;
   PF_Pixel16 p16;
   PF_PixelFloat pf;
-  const long before = gAllocations.load();
+  const long before = tesselon::testing::allocationCount.load();
   for (int i = 0; i < 100; ++i) {
     sampleArea(w8.buffer(), i * 9000, i * 7000, 0, 0, &p8);
     sampleArea(w16.buffer(), i * 9000, i * 7000, 100000, 0, &p16);
@@ -84,7 +69,7 @@ TEST(PixelServiceAllocations, SamplingFillAndCopyAllocateNothing) {
   }
   fill(w16.buffer(), nullptr, p16);
   copy(wf.buffer(), wf2.buffer(), nullptr, nullptr);
-  EXPECT_EQ(gAllocations.load() - before, 0);
+  EXPECT_EQ(tesselon::testing::allocationCount.load() - before, 0);
 }
 
 }  // namespace

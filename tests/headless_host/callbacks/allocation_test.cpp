@@ -4,31 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "headless_host/callbacks/host_callbacks.h"
 #include "headless_host/driver/host_context.h"
 #include "headless_host/driver/world.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-
-// Out of line, so that the compiler does not pair the replaced operators with malloc and free.
-[[gnu::noinline]] void* allocate(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
+#include "tests/allocation_count.h"
 
 namespace tesselon::headless {
 namespace {
@@ -53,9 +33,9 @@ long allocationsOfIteration(int32_t width, int32_t height, int threads, PF_Fixed
   kernel.block.x_radius = kernel.block.y_radius = radius;
   PF_InData in{};
   in.effect_ref = host.effectRef();
-  const long before = gAllocations.load();
+  const long before = tesselon::testing::allocationCount.load();
   EXPECT_EQ(callbacks::iterate8(&in, 0, height, nullptr, nullptr, &kernel, &sampleEach, dst.record()), 0);
-  return gAllocations.load() - before;
+  return tesselon::testing::allocationCount.load() - before;
 }
 
 TEST(EmulationAllocations, IterationAllocatesTheSameForAnyArea) {
@@ -78,14 +58,14 @@ TEST(EmulationAllocations, SamplingAllocatesNothing) {
   PF_Pixel p8;
   PF_Pixel16 p16;
   PF_PixelFloat pf;
-  const long before = gAllocations.load();
+  const long before = tesselon::testing::allocationCount.load();
   for (int i = 0; i < 100; ++i) {
     callbacks::areaSample8(host.effectRef(), i * 9000, i * 7000, &b8, &p8);
     callbacks::areaSample16(host.effectRef(), i * 9000, i * 7000, &b16, &p16);
     callbacks::areaSampleFloat(host.effectRef(), i * 9000, i * 7000, &bf, &pf);
     callbacks::nnSample8(nullptr, i * 9000, 0, &b8, &p8);
   }
-  EXPECT_EQ(gAllocations.load() - before, 0);
+  EXPECT_EQ(tesselon::testing::allocationCount.load() - before, 0);
   EXPECT_EQ(host.log.samplerCalls(), 300);
 }
 
