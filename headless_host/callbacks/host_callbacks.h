@@ -1,5 +1,5 @@
 #pragma once
-// The callbacks that the emulated host implements, grouped by the file that holds them.
+// The callbacks that the headless host implements, grouped by the file that holds them.
 // suite_tables.cpp puts them into the host's tables. Each has exactly the type of its
 // slot and never lets an exception out.
 #include "host_interface/ae_effect.h"

@@ -71,9 +71,31 @@ PF_Err runIteration(HostContext* host, PF_EffectWorld* src, const PF_Rect* area,
   const int threads = int(std::min<int64_t>(host != nullptr ? std::max(host->iterationThreads, 1) : 1, rows));
   const pixel_services::PixelBuffer<Pixel> source =
       src != nullptr ? pixel_services::bufferOf<Pixel>(*src) : pixel_services::PixelBuffer<Pixel>{};
-  pixel_services::RowWorkers workers(threads);
-  return pixel_services::iteratePixels<Pixel>(workers, threads, src != nullptr ? &source : nullptr, out, area, refcon,
-                                              pixelFunction, HostIterationHooks{host});
+  auto iterate = [&](pixel_services::RowWorkers& workers) {
+    return pixel_services::iteratePixels<Pixel>(workers, threads, src != nullptr ? &source : nullptr, out, area,
+                                                refcon, pixelFunction, HostIterationHooks{host});
+  };
+  if (threads == 1) {
+    pixel_services::RowWorkers callingThreadOnly(1);
+    return iterate(callingThreadOnly);
+  }
+  // The host keeps its pool for the next call, so that a render does not start threads for every
+  // iteration. An iteration that finds it in use (one started from a pixel function, or on
+  // another thread) makes a pool of its own.
+  if (host->iterationWorkersBusy.exchange(true)) {
+    pixel_services::RowWorkers ownWorkers(threads);
+    return iterate(ownWorkers);
+  }
+  struct Release {
+    std::atomic<bool>& busy;
+    ~Release() { busy.store(false); }
+  } release{host->iterationWorkersBusy};
+  if (host->iterationWorkers == nullptr || host->iterationWorkersMadeFor != host->iterationThreads) {
+    host->iterationWorkers = nullptr;  // its threads end before the new pool's start
+    host->iterationWorkers = std::make_unique<pixel_services::RowWorkers>(host->iterationThreads);
+    host->iterationWorkersMadeFor = host->iterationThreads;
+  }
+  return iterate(*host->iterationWorkers);
 }
 
 template <class Pixel>

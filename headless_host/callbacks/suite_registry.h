@@ -1,5 +1,5 @@
 #pragma once
-// The suites that the emulated host's SPBasicSuite hands out, found by exact name and
+// The suites that the headless host's SPBasicSuite hands out, found by exact name and
 // version, and how often each was asked for, handed out and released.
 #include <cstdint>
 #include <map>

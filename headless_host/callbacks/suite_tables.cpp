@@ -1,5 +1,5 @@
 // The host's function tables, filled with the callbacks of host_callbacks.h. A slot that the
-// emulation does not implement answers PF_Err_INVALID_CALLBACK, so that a plug-in calling it
+// headless host does not implement answers PF_Err_INVALID_CALLBACK, so that a plug-in calling it
 // learns so instead of jumping through a null pointer.
 #include "headless_host/callbacks/suite_tables.h"
 

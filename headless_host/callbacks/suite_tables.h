@@ -1,8 +1,8 @@
 #pragma once
-// The function tables of the suites that the emulated host registers:
+// The function tables of the suites that the headless host registers:
 // "PF Sampling8 Suite" 1, "PF Sampling16 Suite" 1, "PF SamplingFloat Suite" 1,
 // "PF World Suite" 2, "PF iterateFloat Suite" 1, "PF Iterate8 Suite" 1, "PF iterate16 Suite" 1.
-// Slots that the emulation does not implement return PF_Err_INVALID_CALLBACK (515).
+// Slots that the headless host does not implement return PF_Err_INVALID_CALLBACK (515).
 #include "host_interface/ae_effect.h"
 
 namespace tesselon::headless {

@@ -1,5 +1,5 @@
 #pragma once
-// A thread-safe record of the calls that the plug-in made into the emulated host: which
+// A thread-safe record of the calls that the plug-in made into the headless host: which
 // callback, with which arguments, and what it returned. Samplers are only counted (per
 // depth), so that full renders stay fast.
 #include <array>

@@ -1,5 +1,5 @@
 #pragma once
-// Test controls of the emulated host: what to refuse, when, and with which error. Set them
+// Test controls of the headless host: what to refuse, when, and with which error. Set them
 // before the call under test; every control stays in force until reset() (or until changed).
 // Safe to read from the host's worker threads while a render runs; set them between calls.
 #include <atomic>

@@ -1,5 +1,5 @@
 #pragma once
-// The emulated host: one effect instance driven through its entry point, with the host's
+// The headless host: one effect instance driven through its entry point, with the host's
 // records, callbacks and suites behind it. Many HeadlessHosts may exist and render at the
 // same time on different threads; one HeadlessHost is driven by one thread at a time (its
 // iterators run their own worker threads).

@@ -1,5 +1,5 @@
 #pragma once
-// Allocation accounting support. While code of the emulated host runs on a thread (inside
+// Allocation accounting support. While code of the headless host runs on a thread (inside
 // every callback it implements, in its iteration workers except during the call of the
 // plug-in's pixel function, and in the HeadlessHost operations around the plug-in's entry
 // point), insideHostCode() is true on that thread. A test binary's global operator new can

@@ -1,8 +1,10 @@
 #pragma once
-// The state of one emulated effect instance that the callbacks reach: through effect_ref
+// The state of one effect instance in the headless host that the callbacks reach: through effect_ref
 // (in_data->effect_ref points at it) or, for the suite functions that take no reference,
 // through the thread's current host.
+#include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "headless_host/driver/rect.h"
 #include "headless_host/callbacks/suite_registry.h"
 #include "host_interface/ae_effect.h"
+#include "pixel_services/row_workers.h"
 
 namespace tesselon::headless {
 
@@ -37,6 +40,10 @@ struct HostContext {
   ParameterStore params;
   RenderSession session;
   int iterationThreads = 1;
+  // The iterators' threads, kept from one iterate call to the next (see callbacks/iteration.cpp).
+  std::unique_ptr<pixel_services::RowWorkers> iterationWorkers;
+  int iterationWorkersMadeFor = 0;  // the iterationThreads it was made for
+  std::atomic<bool> iterationWorkersBusy{false};
 
   PF_ProgPtr effectRef() { return reinterpret_cast<PF_ProgPtr>(this); }
   // The context behind an effect_ref that this host handed out; null for null.

@@ -1,5 +1,5 @@
 #pragma once
-// The effect's parameters as the emulated host keeps them: the definitions that add_param
+// The effect's parameters as the headless host keeps them: the definitions that add_param
 // declared (numbered 1..N in order; 0 is the input layer), each with a value that is constant
 // or animated by keyframes.
 //

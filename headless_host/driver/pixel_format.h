@@ -1,5 +1,5 @@
 #pragma once
-// Pixel depths of the emulated host's worlds, and how a world record tells its depth.
+// Pixel depths of the headless host's worlds, and how a world record tells its depth.
 //
 // A world made by this host carries its pixel-format code in the record's `reserved_long3`
 // (an int32 the plug-in never touches), so that the world suite's PF_GetPixelFormat, which

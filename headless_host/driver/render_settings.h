@@ -1,5 +1,5 @@
 #pragma once
-// What the emulated host tells the plug-in about one render.
+// What the headless host tells the plug-in about one render.
 #include <cstdint>
 #include <optional>
 

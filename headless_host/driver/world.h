@@ -1,5 +1,5 @@
 #pragma once
-// An image of the emulated host: owns its pixel memory and the host record that describes it.
+// An image of the headless host: owns its pixel memory and the host record that describes it.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -38,7 +38,7 @@ long allocationsOfIteration(int32_t width, int32_t height, int threads, PF_Fixed
   return tesselon::testing::allocationCount.load() - before;
 }
 
-TEST(EmulationAllocations, IterationAllocatesTheSameForAnyArea) {
+TEST(CallbackAllocations, IterationAllocatesTheSameForAnyArea) {
   for (int threads : {1, 4}) {
     for (PF_Fixed radius : {0, 50000}) {
       const long small = allocationsOfIteration(8, 40, threads, radius);
@@ -47,7 +47,7 @@ TEST(EmulationAllocations, IterationAllocatesTheSameForAnyArea) {
   }
 }
 
-TEST(EmulationAllocations, SamplingAllocatesNothing) {
+TEST(CallbackAllocations, SamplingAllocatesNothing) {
   HostContext host;
   World w8(PixelDepth::Eight, 5, 5), w16(PixelDepth::Sixteen, 5, 5), wf(PixelDepth::Float, 5, 5);
   PF_SampPB b8{}, b16{}, bf{};

@@ -1,5 +1,5 @@
 // The host's function tables: each implemented slot holds its callback, at the slot the
-// host's layout gives it, and every slot the emulation leaves out answers
+// host's layout gives it, and every slot the headless host leaves out answers
 // PF_Err_INVALID_CALLBACK instead of being a null pointer.
 #include "headless_host/callbacks/suite_tables.h"
 
