@@ -1,6 +1,6 @@
 #pragma once
 // Heap allocations during whole-frame renders: those the plug-in makes itself (there must be
-// none), and those the emulated host makes, which must not grow with the number of rows or
+// none), and those the headless host makes, which must not grow with the number of rows or
 // pixels (compared between a 1920 x 1080 and a 3840 x 2160 render of the same setting).
 #include <cstdint>
 

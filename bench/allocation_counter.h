@@ -1,6 +1,6 @@
 #pragma once
 // Counts the heap allocations made while counting is on, split into those made by the
-// emulated host's code and those made by the plug-in (insideHostCode() false on that thread).
+// headless host's code and those made by the plug-in (insideHostCode() false on that thread).
 // This program's global operator new does the counting.
 #include <cstdint>
 

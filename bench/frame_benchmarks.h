@@ -1,6 +1,7 @@
 #pragma once
-// Whole frames through the plug-in's MainEntry (smart pre-render and render) on the host
-// emulation, at every depth, both frame sizes, low and high quality, over the given thread counts.
+// Whole frames through the plug-in's MainEntry (smart pre-render and render) on the headless
+// host, at every depth, both frame sizes (and 7680 x 4320 at low quality on all threads), low
+// and high quality, over the given thread counts.
 #include <vector>
 
 #include "bench/bench_frames.h"

@@ -52,7 +52,7 @@ SampleFn nullSamplerOf(PixelDepth depth) {
   return nullptr;
 }
 
-// With a null effect_ref the emulation's samplers only sample: no call counting, no faults.
+// With a null effect_ref the headless host's samplers only sample: no call counting, no faults.
 SampleFn bilinearSamplerOf(PixelDepth depth) {
   switch (depth) {
     case PixelDepth::Eight:
@@ -107,7 +107,7 @@ void runKernel(benchmark::State& state, TileWork work, PixelDepth depth, Sampler
     if (threads == 1) {
       runRows(kernel, plan.record, output, 0, height);
     } else {
-      // Row bands on threads started for each frame, as the host emulation's iterators do.
+      // Row bands on threads started for each frame, as the headless host's iterators do.
       std::vector<std::thread> bands;
       for (int band = 1; band < threads; ++band) {
         bands.emplace_back(runRows, kernel, std::ref(plan.record), std::ref(output), height * band / threads,

@@ -192,7 +192,7 @@ void printKernelTable(std::ostream& out, const RunCollector& runs, Verdicts& ver
 void printScalingTable(std::ostream& out, const RunCollector& runs, const MachineFacts& machine,
                        const std::vector<int>& threadCounts, Verdicts& verdicts) {
   out << "### Thread scaling (" << sizeName(kHd) << ", 16-bit, Cut Tiles off, low quality)\n\n"
-      << "Through MainEntry on the host emulation, and, for reference, the plug-in's kernel with the bilinear "
+      << "Through MainEntry on the headless host, and, for reference, the plug-in's kernel with the bilinear "
          "sampler on row bands of our own (no host iterator, no call counting).\n\n"
       << "| threads | ms per frame | speed-up over 1 thread | target | | kernel on bands, ms | speed-up |\n"
       << "|--:|--:|--:|---|---|--:|--:|\n";
@@ -217,7 +217,7 @@ void printChecks(std::ostream& out, const RunChecks& checks, Verdicts& verdicts)
       << "| heap allocations by the plug-in per render (most over depths, settings, qualities, both frames) | "
       << a.pluginPerRender << (a.counterArmed ? "" : " (counter not working)") << " | 0 | "
       << verdicts.holds(a.rendered, a.pluginPerRender == 0) << " |\n"
-      << "| heap allocations by the host emulation per render, 1920x1080 / 3840x2160 | " << a.hostPerRenderHd
+      << "| heap allocations by the headless host per render, 1920x1080 / 3840x2160 | " << a.hostPerRenderHd
       << " / " << a.hostPerRenderUhd << " | none per row or pixel (equal) | "
       << verdicts.holds(a.rendered, !a.hostGrowsWithFrame) << " |\n";
   for (size_t i = 0; i < checks.differences.size(); ++i) {
