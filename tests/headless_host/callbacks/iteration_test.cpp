@@ -137,6 +137,45 @@ TYPED_TEST(Iteration, WithoutHostRunsOnOneThreadUnlogged) {
   EXPECT_EQ(this->host.log.calls().size(), 0u);
 }
 
+// The host keeps its worker pool between calls; an iteration started from inside another (from
+// a pixel function, on any of the pool's threads) finds the pool busy and runs on its own.
+struct Nested {
+  HostContext* host = nullptr;
+  World* inner = nullptr;
+  std::atomic<int> innerCalls{0};
+  std::atomic<int> failures{0};
+};
+
+PF_Err countInner(void* refcon, A_long, A_long, PF_Pixel*, PF_Pixel*) {
+  static_cast<Nested*>(refcon)->innerCalls.fetch_add(1);
+  return PF_Err_NONE;
+}
+
+PF_Err iterateInside(void* refcon, A_long x, A_long, PF_Pixel*, PF_Pixel*) {
+  auto* nested = static_cast<Nested*>(refcon);
+  if (x != 0) return PF_Err_NONE;
+  PF_InData in{};
+  in.effect_ref = nested->host->effectRef();
+  if (callbacks::iterate8(&in, 0, 1, nullptr, nullptr, nested, &countInner, nested->inner->record()) != 0) {
+    nested->failures.fetch_add(1);
+  }
+  return PF_Err_NONE;
+}
+
+TEST(IterationPool, IterationsInsideAnIterationRunOnTheirOwnThreads) {
+  HostContext host;
+  host.iterationThreads = 4;
+  World outer(PixelDepth::Eight, 3, 12), inner(PixelDepth::Eight, 5, 6);
+  Nested nested{&host, &inner};
+  PF_InData in{};
+  in.effect_ref = host.effectRef();
+  for (int call = 0; call < 3; ++call) {
+    ASSERT_EQ(callbacks::iterate8(&in, 0, 1, nullptr, nullptr, &nested, &iterateInside, outer.record()), 0);
+  }
+  EXPECT_EQ(nested.failures.load(), 0);
+  EXPECT_EQ(nested.innerCalls.load(), 3 * 12 * 30);
+}
+
 TEST(IterationArguments, RefusesWorldsOfAnotherDepthOrNoFunction) {
   HostContext host;
   PF_InData in{};
