@@ -32,19 +32,13 @@ struct IntegerChannels<PF_Pixel16> {
   static constexpr uint64_t full = 32768;
 };
 
-// numerator / denominator rounded to nearest, halves up, exactly, for denominator > 0,
-// denominator < 2^61 and a quotient below 2^20, without an integer division: a double estimate
-// (within 1e-9 of the true quotient, so the rounded estimate is off by at most one) is checked
-// against the integers and corrected. The check 0 <= 2n + d - 2qd < 2d is exact in wrapping
-// 64-bit arithmetic because its true value lies between -2d and 4d.
-inline uint64_t roundedQuotient(uint64_t numerator, uint64_t denominator, double inverseDenominator) {
-  // Both halves convert exactly; their sum rounds once.
-  const double n = double(uint32_t(numerator >> 32)) * 4294967296.0 + double(uint32_t(numerator));
-  uint64_t q = uint64_t(int64_t(n * inverseDenominator + 0.5));
-  const int64_t check = int64_t(2 * numerator + denominator - 2 * q * denominator);
-  q -= uint64_t(check < 0);
-  q += uint64_t(check >= int64_t(2 * denominator));
-  return q;
+// numerator / denominator rounded to nearest, halves up, exactly (denominator > 0). The
+// hardware's integer division is no branch, and on current processors cheaper than a double
+// estimate with an exact check.
+inline uint64_t roundedQuotient(uint64_t numerator, uint64_t denominator) {
+  const uint64_t q = numerator / denominator;
+  const uint64_t r = numerator - q * denominator;
+  return q + uint64_t(r >= denominator - r);
 }
 
 // The four taps of a bilinear sample, by address. A tap of weight 0 reads the same pixel as its
@@ -117,9 +111,8 @@ template <class Pixel>
   const uint64_t weightedAlpha = a00 + a10 + a01 + a11;
   // With no alpha every colour sum is 0 too; a denominator of 1 then gives 0 without a branch.
   const uint64_t denominator = weightedAlpha | uint64_t(weightedAlpha == 0);
-  const double inverse = 1.0 / double(int64_t(denominator));
   auto mix = [&](uint64_t c00, uint64_t c10, uint64_t c01, uint64_t c11) {
-    return V(std::min(roundedQuotient(a00 * c00 + a10 * c10 + a01 * c01 + a11 * c11, denominator, inverse), C::full));
+    return V(std::min(roundedQuotient(a00 * c00 + a10 * c10 + a01 * c01 + a11 * c11, denominator), C::full));
   };
   out->alpha = V(std::min((weightedAlpha + (uint64_t{1} << 31)) >> 32, C::full));
   out->red = mix(t.p00->red, t.p10->red, t.p01->red, t.p11->red);

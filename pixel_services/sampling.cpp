@@ -66,18 +66,15 @@ Pixel transparent() {
 
 __extension__ typedef unsigned __int128 Wide;
 
-// numerator / denominator rounded to nearest, halves up, without overflow.
-template <class U>
-U roundedRatio(U numerator, U denominator) {
-  const U q = numerator / denominator;
-  const U r = numerator - q * denominator;
-  return r >= denominator - r ? q + 1 : q;
-}
-
-// The same for 128-bit sums, with 64-bit division whenever both fit in 64 bits.
+// numerator / denominator rounded to nearest, halves up, for 128-bit sums, with 64-bit
+// division whenever both fit in 64 bits.
 Wide roundedRatioWide(Wide numerator, Wide denominator) {
-  if (((numerator | denominator) >> 64) == 0) return roundedRatio<uint64_t>(uint64_t(numerator), uint64_t(denominator));
-  return roundedRatio<Wide>(numerator, denominator);
+  if (((numerator | denominator) >> 64) == 0) {
+    return detail::roundedQuotient(uint64_t(numerator), uint64_t(denominator));
+  }
+  const Wide q = numerator / denominator;
+  const Wide r = numerator - q * denominator;
+  return r >= denominator - r ? q + 1 : q;
 }
 
 // One row's sums of weight x alpha and weight x alpha x colour. The weights of a row add up to

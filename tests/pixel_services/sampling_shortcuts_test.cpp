@@ -1,6 +1,6 @@
-// The samplers' shortcuts (no division where a double estimate is exact or checked, masks
-// instead of branches, two channels per register) against the straightforward references, bit
-// for bit: a table of hard cases, then random images, alphas and positions.
+// The samplers' shortcuts (8-bit quotients in double, one path for equal, unequal and zero
+// alphas, masks instead of branches, two channels per register) against the straightforward
+// references, bit for bit: a table of hard cases, then random images, alphas and positions.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,26 +48,6 @@ void expectIntegerReference(const TestImage<Pixel>& image, int32_t x, int32_t y,
   sampleArea(image.buffer(), x, y, rx, ry, &got);
   EXPECT_TRUE(sameBits(got, testing::referenceSample(image, x, y, rx, ry, full)))
       << "x " << x << " y " << y << " rx " << rx << " ry " << ry;
-}
-
-// The 16-bit quotient: a double estimate corrected by an exact check. Large sums with ratios
-// exactly at, one below and one above a half are where the estimate itself rounds the wrong way.
-TEST(SamplerShortcutQuotient, RoundsHalvesUpExactlyWhereTheEstimateErrs) {
-  int estimateWrong = 0;
-  for (const uint64_t quotient : {0ull, 1ull, 255ull, 32767ull, 32768ull, 65534ull}) {
-    for (uint64_t denominator = (uint64_t{1} << 47) + 2; denominator < (uint64_t{1} << 47) + 4000; denominator += 2) {
-      for (const int64_t offset : {-1, 0, 1}) {
-        const uint64_t numerator = quotient * denominator + denominator / 2 + uint64_t(offset);
-        const double inverse = 1.0 / double(denominator);
-        const uint64_t want = testing::roundHalfUp(numerator, denominator);
-        ASSERT_EQ(detail::roundedQuotient(numerator, denominator, inverse), want)
-            << numerator << " / " << denominator;
-        const double estimate = double(numerator) * inverse + 0.5;
-        if (uint64_t(estimate) != want) ++estimateWrong;
-      }
-    }
-  }
-  EXPECT_GT(estimateWrong, 0);  // the table reaches the cases the correction is for
 }
 
 // Two pixels side by side (and a copy of them below), sampled between them.
