@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
+#include <future>
+#include <memory>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -264,6 +268,47 @@ void listDryRun(const RenderJob& job) {
   }
 }
 
+// A frame's output being written on a thread of its own while the next frames are read and
+// rendered; its line for --verbose is printed once the write is done.
+class PendingWrite {
+ public:
+  PendingWrite(Image image, std::string target, const WriteOptions& options, int64_t frame, StageTimes times,
+               bool converted)
+      : target_(std::move(target)), frame_(frame), times_(times), converted_(converted) {
+    written_ = std::async(std::launch::async, [this, image = std::move(image), options] {
+      const Clock::time_point start = Clock::now();
+      Status status = writeImage(image, target_, options);
+      times_.write = millisecondsSince(start);
+      return status;
+    });
+  }
+  PendingWrite(const PendingWrite&) = delete;
+  PendingWrite& operator=(const PendingWrite&) = delete;
+  ~PendingWrite() {
+    if (written_.valid()) written_.wait();
+  }
+
+  Status finish(bool verbose, ProgressDisplay& progress) {
+    Status status = written_.get();
+    if (status && verbose) {
+      progress.finish();
+      const std::string convert = converted_ ? "convert " + milliseconds(times_.convert) + ", " : "";
+      std::fprintf(stderr, "tesselon-render: frame %lld: read %s, prepare %s, render %s, %swrite %s -> %s\n",
+                   static_cast<long long>(frame_), milliseconds(times_.read).c_str(),
+                   milliseconds(times_.prepare).c_str(), milliseconds(times_.render).c_str(), convert.c_str(),
+                   milliseconds(times_.write).c_str(), target_.c_str());
+    }
+    return status;
+  }
+
+ private:
+  std::string target_;
+  int64_t frame_;
+  StageTimes times_;
+  bool converted_;
+  std::future<Status> written_;
+};
+
 }  // namespace
 
 Status renderFrames(PluginSession& session, const RenderJob& job) {
@@ -281,6 +326,12 @@ Status renderFrames(PluginSession& session, const RenderJob& job) {
   InputSource input(job, plan.depth);
   ProgressDisplay progress(stderr, job.progress);
   bool warnedAlpha = false;
+  // Frames are written while the next ones are read and rendered, a few at a time (a PNG or
+  // JPEG encoder uses one thread), as many as fit in about a gigabyte of pending images.
+  // Writes finish in frame order; after a failed write no further frame is started (those
+  // already being written are completed).
+  constexpr std::size_t kMostWritesAtOnce = 3, kPendingBytes = std::size_t(1) << 30;
+  std::deque<std::unique_ptr<PendingWrite>> pending;
   const int64_t count = job.frames.count();
   for (int64_t i = 0; i < count; ++i) {
     const int64_t frame = job.frames.frameAt(i);
@@ -305,27 +356,29 @@ Status renderFrames(PluginSession& session, const RenderJob& job) {
       warnedAlpha = true;
     }
     start = Clock::now();
-    Image converted;
-    const Image* output = &rendered.value();
-    if (!job.colorSpace.empty() && !sameColorSpace(plan.sourceColorSpace, job.colorSpace)) {
-      Expected<Image> c = convertColorSpace(rendered.value(), plan.sourceColorSpace, job.colorSpace);
+    Image output = std::move(rendered).value();
+    const bool converting = !job.colorSpace.empty() && !sameColorSpace(plan.sourceColorSpace, job.colorSpace);
+    if (converting) {
+      Expected<Image> c = convertColorSpace(output, plan.sourceColorSpace, job.colorSpace);
       if (!c) return fail(target + ": " + c.error());
-      converted = std::move(c).value();
-      output = &converted;
+      output = std::move(c).value();
     }
     times.convert = millisecondsSince(start);
-    start = Clock::now();
-    if (Status written = writeImage(*output, target, plan.write); !written) return written;
-    times.write = millisecondsSince(start);
-    if (job.verbose) {
-      progress.finish();
-      std::fprintf(stderr, "tesselon-render: frame %lld: read %s, prepare %s, render %s, %swrite %s -> %s\n",
-                   static_cast<long long>(frame), milliseconds(times.read).c_str(), milliseconds(times.prepare).c_str(),
-                   milliseconds(times.render).c_str(),
-                   output == &converted ? ("convert " + milliseconds(times.convert) + ", ").c_str() : "",
-                   milliseconds(times.write).c_str(), target.c_str());
+    const std::size_t imageBytes = output.rowBytes() * std::size_t(output.height());
+    const std::size_t writesAtOnce = std::clamp<std::size_t>(kPendingBytes / std::max<std::size_t>(imageBytes, 1), 1,
+                                                             kMostWritesAtOnce);
+    while (pending.size() >= writesAtOnce) {
+      Status written = pending.front()->finish(job.verbose, progress);
+      pending.pop_front();
+      if (!written) return written;
     }
+    pending.push_back(std::make_unique<PendingWrite>(std::move(output), target, plan.write, frame, times, converting));
     progress.update("frame", i + 1, count);
+  }
+  while (!pending.empty()) {
+    Status written = pending.front()->finish(job.verbose, progress);
+    pending.pop_front();
+    if (!written) return written;
   }
   progress.finish();
   return success();

@@ -1,5 +1,6 @@
 #pragma once
-// Renders the frames of a job one after another. Before any frame it checks what the whole
+// Renders the frames of a job one after another, writing each on a thread of its own while the
+// next frames are read and rendered. Before any frame it checks what the whole
 // job reads and writes: every output's folder, what each output name refers to (a file that
 // is also an input, a read-only file, a file that --no-clobber keeps, anything but a regular
 // file are refused) and what the output format holds of the render (a warning, or with
