@@ -48,10 +48,12 @@ test-fuzz:
 	cmake --build --preset fuzz -j $(JOBS)
 	bash scripts/run-fuzzers.sh $(FUZZ_SECONDS)
 
-# Line and branch coverage of the release tests (all but the windows checks) in an unoptimised
-# gcc --coverage build, reported per folder by Debian's gcovr: the table in
-# build/coverage/summary.txt, every file's annotated lines in build/coverage/html/index.html.
-# Branches that only exceptions take, and those the compiler proves unreachable, are not counted.
+# Line and branch coverage of the release tests in an unoptimised gcc --coverage build, reported
+# per folder by Debian's gcovr: the table in build/coverage/summary.txt, every file's annotated
+# lines in build/coverage/html/index.html. Branches that only exceptions take, and those the
+# compiler proves unreachable, are not counted. The coverage test preset leaves out the windows
+# checks and the 8K frame through ffmpeg (its threads all count into the same counters, atomically
+# so that the counts stay exact, which takes many minutes; smaller frames run the same code).
 # Not part of make test.
 COVERAGE_FOLDERS = engine plugin headless_host pixel_services renderer tools frei0r
 GCOVR = gcovr -r . -j $(JOBS) --exclude-throw-branches --exclude-unreachable-branches
@@ -59,7 +61,7 @@ coverage: deps
 	cmake --preset coverage
 	cmake --build --preset coverage -j $(JOBS)
 	find build/coverage -name '*.gcda' -delete
-	ctest --preset coverage -j $(JOBS) -LE windows
+	ctest --preset coverage -j $(JOBS)
 	@set -e; \
 	folders=$$(for f in $(COVERAGE_FOLDERS); do if [ -d $$f ]; then echo $$f; fi; done); \
 	$(GCOVR) $$(for f in $$folders; do echo --filter $$f/; done) --json build/coverage/coverage.json build/coverage; \
