@@ -24,20 +24,17 @@ ImageDepth imageDepthOf(headless::PixelDepth depth) {
 
 headless::World worldFromImage(const Image& image) {
   headless::World world(worldDepthOf(image.depth()), image.width(), image.height());
-  const auto* source = static_cast<const std::byte*>(image.data());
-  for (int32_t y = 0; y < image.height(); ++y) {
-    std::memcpy(world.row(y), source + std::size_t(y) * image.rowBytes(), image.rowBytes());
+  if (image.height() > 0) {
+    copyRows(world.row(0), std::size_t(world.rowBytes()), image.data(), image.rowBytes(), image.rowBytes(),
+             image.height());
   }
   return world;
 }
 
 Image imageFromWorld(const headless::World& world) {
-  Image image(world.width(), world.height(), imageDepthOf(world.depth()));
-  auto* target = static_cast<std::byte*>(image.data());
-  for (int32_t y = 0; y < world.height(); ++y) {
-    std::memcpy(target + std::size_t(y) * image.rowBytes(), world.row(y), image.rowBytes());
-  }
-  return image;
+  if (world.height() == 0 || world.width() == 0) return Image(world.width(), world.height(), imageDepthOf(world.depth()));
+  return Image::copyOf(world.width(), world.height(), imageDepthOf(world.depth()), world.row(0),
+                       std::size_t(world.rowBytes()));
 }
 
 }  // namespace tesselon

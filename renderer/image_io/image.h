@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <memory>
+#include <new>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -27,6 +30,33 @@ constexpr bool operator==(const PF_PixelFloat& a, const PF_PixelFloat& b) {
 namespace tesselon {
 
 enum class ImageDepth { Bits8, Bits16, Float };
+
+// Leaves the elements of a vector of pixels as they come from memory until written, so that an
+// image about to be filled by a copy is not first cleared (which costs a pass over its memory).
+template <class T>
+struct UnclearedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnclearedAllocator<U>;
+  };
+  UnclearedAllocator() = default;
+  template <class U>
+  UnclearedAllocator(const UnclearedAllocator<U>&) {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <class P>
+using PixelVector = std::vector<P, UnclearedAllocator<P>>;
+
+// Copies rows of rowBytes bytes, the rows spread over OpenImageIO's threads.
+void copyRows(void* target, std::size_t targetStride, const void* source, std::size_t sourceStride,
+              std::size_t rowBytes, int32_t rows);
 
 std::size_t bytesPerPixel(ImageDepth depth);
 // "8", "16" or "float", the words the command line uses.
@@ -49,6 +79,8 @@ class Image {
   Image() = default;
   // Transparent black. Throws std::bad_alloc when the pixels do not fit in memory.
   Image(int32_t width, int32_t height, ImageDepth depth);
+  // The pixels of rows laid out rowStride bytes apart, such as a host world's. Throws std::bad_alloc.
+  static Image copyOf(int32_t width, int32_t height, ImageDepth depth, const void* rows, std::size_t rowStride);
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
@@ -65,12 +97,12 @@ class Image {
   template <class P>
   std::span<P> pixels() {
     assert(depth_ == depthOf<P>());
-    return std::get<std::vector<P>>(storage_);
+    return std::get<PixelVector<P>>(storage_);
   }
   template <class P>
   std::span<const P> pixels() const {
     assert(depth_ == depthOf<P>());
-    return std::get<std::vector<P>>(storage_);
+    return std::get<PixelVector<P>>(storage_);
   }
   template <class P>
   std::span<P> row(int32_t y) {
@@ -97,7 +129,7 @@ class Image {
   int32_t width_ = 0;
   int32_t height_ = 0;
   ImageDepth depth_ = ImageDepth::Bits8;
-  std::variant<std::vector<PF_Pixel8>, std::vector<PF_Pixel16>, std::vector<PF_PixelFloat>> storage_;
+  std::variant<PixelVector<PF_Pixel8>, PixelVector<PF_Pixel16>, PixelVector<PF_PixelFloat>> storage_;
 };
 
 // Calls fn(pixels) with the image's pixels as a span of its own pixel type.

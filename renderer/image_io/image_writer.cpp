@@ -89,8 +89,8 @@ PF_PixelFloat overBlack(const PF_PixelFloat& p) { return {1.0f, p.red * p.alpha,
 enum class AlphaStorage { Straight, Premultiplied, OverBlack };
 
 template <class T>
-std::vector<T> fileBuffer(const Image& image, int channels, AlphaStorage alpha) {
-  std::vector<T> buffer(image.pixelCount() * std::size_t(channels));
+std::vector<T, UnclearedAllocator<T>> fileBuffer(const Image& image, int channels, AlphaStorage alpha) {
+  std::vector<T, UnclearedAllocator<T>> buffer(image.pixelCount() * std::size_t(channels));  // every value set below
   const std::size_t width = std::size_t(image.width());
   visitPixels(image, [&](auto pixels) {
     // Rows are independent: spread over OpenImageIO's threads, as its own conversions are.
