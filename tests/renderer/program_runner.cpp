@@ -38,7 +38,7 @@ RunningProgram::RunningProgram(const std::string& path, const std::vector<std::s
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, outFd_, 1);
   posix_spawn_file_actions_adddup2(&actions, errFd_, 2);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, 0);
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
