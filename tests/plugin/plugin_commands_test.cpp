@@ -234,8 +234,14 @@ TEST_F(PluginTest, MissingRecordsGive516) {
   host.prepareRender({}, nullptr, &output);
   PF_PreRenderExtra preWithoutOutput = *host.preRenderExtra();
   preWithoutOutput.output = nullptr;
+  PF_PreRenderExtra preWithoutInput = *host.preRenderExtra();
+  preWithoutInput.input = nullptr;
+  PF_PreRenderExtra preWithoutCallbacks = *host.preRenderExtra();
+  preWithoutCallbacks.cb = nullptr;
   PF_SmartRenderExtra smartWithoutInput = *host.smartRenderExtra();
   smartWithoutInput.input = nullptr;
+  PF_SmartRenderExtra smartWithoutCallbacks = *host.smartRenderExtra();
+  smartWithoutCallbacks.cb = nullptr;
   PF_ParamDef* noLayer[] = {nullptr};
 
   struct Case {
@@ -254,8 +260,11 @@ TEST_F(PluginTest, MissingRecordsGive516) {
       {"render without a layer", PF_Cmd_RENDER, true, true, noLayer, nullptr},
       {"pre-render without extra", PF_Cmd_SMART_PRE_RENDER, true, true, host.paramArray(), nullptr},
       {"pre-render without output", PF_Cmd_SMART_PRE_RENDER, true, true, host.paramArray(), &preWithoutOutput},
+      {"pre-render without input", PF_Cmd_SMART_PRE_RENDER, true, true, host.paramArray(), &preWithoutInput},
+      {"pre-render without callbacks", PF_Cmd_SMART_PRE_RENDER, true, true, host.paramArray(), &preWithoutCallbacks},
       {"smart render without extra", PF_Cmd_SMART_RENDER, true, true, host.paramArray(), nullptr},
       {"smart render without input", PF_Cmd_SMART_RENDER, true, true, host.paramArray(), &smartWithoutInput},
+      {"smart render without callbacks", PF_Cmd_SMART_RENDER, true, true, host.paramArray(), &smartWithoutCallbacks},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

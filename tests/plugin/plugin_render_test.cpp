@@ -90,6 +90,8 @@ const RenderCase kRenderCases[] = {
     {.name = "wide_pixels", .params = {110, 90, 20, 0, true}, .pixelAspect = {2, 1}},
     {.name = "narrow_pixels_plain", .params = {110, 90, 20, 15, false}, .pixelAspect = {10, 11}},
     {.name = "low_quality", .params = {60, 140, 20, 20, true}, .quality = PF_Quality_LO},
+    // Only PF_Quality_HI asks for area sampling; the audio-drawing quality renders as low.
+    {.name = "drawing_audio_quality", .params = {60, 140, 20, 20, true}, .quality = PF_Quality_DRAWING_AUDIO},
     {.name = "input_origin_moved", .params = {70, 130, 20, 25, true}, .inputOriginX = 5, .inputOriginY = -3},
     {.name = "request_inside_layer",
      .params = {120, 80, 20, 35, true},
