@@ -62,6 +62,8 @@ coverage: deps
 	cmake --build --preset coverage -j $(JOBS)
 	find build/coverage -name '*.gcda' -delete
 	ctest --preset coverage -j $(JOBS)
+	@# gcovr deletes the path given to -o after probing it: only files of the build go there, never a
+	@# device such as /dev/null.
 	@set -e; \
 	folders=$$(for f in $(COVERAGE_FOLDERS); do if [ -d $$f ]; then echo $$f; fi; done); \
 	$(GCOVR) $$(for f in $$folders; do echo --filter $$f/; done) --json build/coverage/coverage.json build/coverage; \
@@ -70,7 +72,8 @@ coverage: deps
 	         --html-title "Tesselon test coverage"; \
 	{ printf '%-16s %-22s %s\n' folder lines branches; \
 	  for f in $$folders; do \
-	    $(GCOVR) -a build/coverage/coverage.json --filter $$f/ --print-summary -o /dev/null | \
+	    $(GCOVR) -a build/coverage/coverage.json --filter $$f/ --print-summary \
+	             -o build/coverage/report-$$(echo $$f | tr / -).txt | \
 	      awk -v folder=$$f/ '{sub(/[(]/, "", $$3); sub(/[)]/, "", $$6); figure = $$2 " (" $$3 "/" $$6 ")"} \
 	        /^lines:/ {lines = figure} /^branches:/ {branches = figure} \
 	        END {printf "%-16s %-22s %s\n", folder, lines, branches}'; \
