@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -74,9 +75,17 @@ const RefusedOutput kRefused[] = {
      {"$D/in.png", "-o", "$D/fifo.png"}, "fifo.png: is a FIFO"},
     {"ALinkToADevice",
      [](const Scene& s) {
-       // On a broken system whose /dev/zero is a plain file the render would replace it: stop first.
-       ASSERT_TRUE(fs::is_character_file("/dev/zero")) << "this system's /dev/zero is not a device";
-       fs::create_symlink("/dev/zero", s / "zero.png");
+       // The link points at a device of the scene's own, so that a renderer that failed to refuse
+       // it could only replace that node, never one of the system's: as root, where /dev is
+       // writable, a twin of /dev/zero made here; as anyone else /dev/zero itself, which they
+       // cannot replace.
+       fs::path device = "/dev/zero";
+       if (::geteuid() == 0) {
+         device = s / "zero-device";
+         if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) GTEST_SKIP() << "mknod refused";
+       }
+       ASSERT_TRUE(fs::is_character_file(device)) << device << " is not a device";
+       fs::create_symlink(device, s / "zero.png");
      },
      {"$D/in.png", "-o", "$D/zero.png"},
      "zero.png: is a device"},
@@ -103,7 +112,7 @@ TEST_P(RenderCommandRefusesOutput, BeforeAnyWorkAndTouchesNothing) {
   const RefusedOutput& c = GetParam();
   Scene scene;
   if (c.prepare) c.prepare(scene);
-  if (HasFatalFailure()) return;
+  if (HasFatalFailure() || IsSkipped()) return;
   std::vector<std::string> arguments;
   for (std::string a : c.arguments) {
     if (a.rfind("$D/", 0) == 0) a = scene / a.substr(3);
