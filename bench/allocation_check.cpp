@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
-#include "bench/allocation_counter.h"
+#include "test_support/allocation_counting.h"
 #include "bench/bench_frames.h"
 #include "bench/plugin_session.h"
 
 namespace tesselon::bench {
 namespace {
+
+using test_support::AllocationCounting;
+using test_support::AllocationCounts;
 
 using headless::PixelDepth;
 

@@ -1,55 +1,14 @@
-// After the first frame an instance allocates nothing: this binary replaces the global
-// operator new and counts the allocations made while frames render.
+// After the first frame an instance allocates nothing: this binary links the counting operator
+// new and counts the allocations made while frames render.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 extern "C" {
 #include <frei0r.h>
 }
 
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-[[gnu::noinline]] void* allocate(std::size_t size, std::size_t alignment) {
-  if (gCounting.load()) gAllocations.fetch_add(1);
-  if (size == 0) size = 1;
-  return alignment > alignof(std::max_align_t)
-             ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-             : std::malloc(size);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = allocate(size, 0)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = allocate(size, 0)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t al) {
-  if (void* p = allocate(size, std::size_t(al))) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t al) {
-  if (void* p = allocate(size, std::size_t(al))) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "test_support/allocation_counting.h"
 
 namespace {
 
@@ -70,11 +29,12 @@ TEST(FrameAllocations, NoneAfterTheFirstFrameInAnyMode) {
     f0r_update(instance, 0.0, in.data(), out.data());
   };
   renderWith(settings[0]);  // the first frame may set up what later frames reuse
-  gCounting = true;
-  for (const auto& values : settings) renderWith(values);
-  for (const auto& values : settings) renderWith(values);
-  gCounting = false;
-  EXPECT_EQ(gAllocations.load(), 0);
+  {
+    tesselon::test_support::AllocationCounting counting;
+    for (const auto& values : settings) renderWith(values);
+    for (const auto& values : settings) renderWith(values);
+    EXPECT_EQ(counting.counts().total(), 0);
+  }
   f0r_destruct(instance);
 }
 

@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 
 #include "pixel_services/fill_copy.h"
 #include "pixel_services/pixel_iteration.h"
 #include "pixel_services/row_workers.h"
 #include "pixel_services/sampling.h"
 #include "test_image.h"
-#include "tests/allocation_count.h"
+#include "test_support/allocation_counting.h"
 
 namespace tesselon::pixel_services {
 namespace {
@@ -32,21 +33,25 @@ TEST(PixelServiceAllocations, RunsAndIterationsOnAPoolAllocateNothing) {
   for (int threads : {1, 4}) {
     TestImage<PF_Pixel> src(64, 64), dst(200, 300);
     testing::fillPattern(src);
-    const long beforePool = tesselon::testing::allocationCount.load();
-    RowWorkers workers(threads);
-    // The counter counts: the pool's threads are allocated here.
-    if (threads > 1) {
-      EXPECT_GT(tesselon::testing::allocationCount.load() - beforePool, 0);
+    std::optional<RowWorkers> pool;
+    {
+      test_support::AllocationCounting counting;
+      pool.emplace(threads);
+      // The counter counts: the pool's threads are allocated here.
+      if (threads > 1) {
+        EXPECT_GT(counting.counts().total(), 0);
+      }
     }
+    RowWorkers& workers = *pool;
     for (PF_Fixed radius : {0, 50000}) {
       Kernel kernel{src.buffer(), radius};
       std::atomic<int64_t> rows{0};
-      const long before = tesselon::testing::allocationCount.load();
+      test_support::AllocationCounting counting;
       for (int frame = 0; frame < 3; ++frame) {
         EXPECT_EQ(iteratePixels<PF_Pixel>(workers, threads, nullptr, dst.buffer(), nullptr, &kernel, &sampleEach), 0);
         workers.run(0, dst.height(), [&](int32_t first, int32_t end) { rows.fetch_add(end - first); });
       }
-      EXPECT_EQ(tesselon::testing::allocationCount.load() - before, 0) << threads << " threads, radius " << radius;
+      EXPECT_EQ(counting.counts().total(), 0) << threads << " threads, radius " << radius;
       EXPECT_EQ(rows.load(), 3 * 300);
     }
   }
@@ -59,7 +64,7 @@ TEST(PixelServiceAllocations, SamplingFillAndCopyAllocateNothing) {
   PF_Pixel p8;
   PF_Pixel16 p16;
   PF_PixelFloat pf;
-  const long before = tesselon::testing::allocationCount.load();
+  test_support::AllocationCounting counting;
   for (int i = 0; i < 100; ++i) {
     sampleArea(w8.buffer(), i * 9000, i * 7000, 0, 0, &p8);
     sampleArea(w16.buffer(), i * 9000, i * 7000, 100000, 0, &p16);
@@ -69,7 +74,7 @@ TEST(PixelServiceAllocations, SamplingFillAndCopyAllocateNothing) {
   }
   fill(w16.buffer(), nullptr, p16);
   copy(wf.buffer(), wf2.buffer(), nullptr, nullptr);
-  EXPECT_EQ(tesselon::testing::allocationCount.load() - before, 0);
+  EXPECT_EQ(counting.counts().total(), 0);
 }
 
 }  // namespace

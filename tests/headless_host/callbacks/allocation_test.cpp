@@ -1,6 +1,6 @@
 // The iterators and samplers allocate nothing per row or per pixel: the heap allocations of
 // one iteration (threads, bookkeeping, the log entry) do not grow with the area, and a sample
-// allocates nothing at all. This binary counts every allocation made through operator new.
+// allocates nothing at all. This binary links the counting operator new.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +8,7 @@
 #include "headless_host/callbacks/host_callbacks.h"
 #include "headless_host/driver/host_context.h"
 #include "headless_host/driver/world.h"
-#include "tests/allocation_count.h"
+#include "test_support/allocation_counting.h"
 
 namespace tesselon::headless {
 namespace {
@@ -23,7 +23,7 @@ PF_Err sampleEach(void* refcon, A_long x, A_long y, PF_Pixel*, PF_Pixel* out) {
   return callbacks::areaSample8(k->ref, x * 40000 + 1234, y * 50000, &k->block, out);
 }
 
-long allocationsOfIteration(int32_t width, int32_t height, int threads, PF_Fixed radius) {
+int64_t allocationsOfIteration(int32_t width, int32_t height, int threads, PF_Fixed radius) {
   HostContext host;
   host.iterationThreads = threads;
   World src(PixelDepth::Eight, 64, 64), dst(PixelDepth::Eight, width, height);
@@ -33,15 +33,15 @@ long allocationsOfIteration(int32_t width, int32_t height, int threads, PF_Fixed
   kernel.block.x_radius = kernel.block.y_radius = radius;
   PF_InData in{};
   in.effect_ref = host.effectRef();
-  const long before = tesselon::testing::allocationCount.load();
+  test_support::AllocationCounting counting;
   EXPECT_EQ(callbacks::iterate8(&in, 0, height, nullptr, nullptr, &kernel, &sampleEach, dst.record()), 0);
-  return tesselon::testing::allocationCount.load() - before;
+  return counting.counts().total();
 }
 
 TEST(CallbackAllocations, IterationAllocatesTheSameForAnyArea) {
   for (int threads : {1, 4}) {
     for (PF_Fixed radius : {0, 50000}) {
-      const long small = allocationsOfIteration(8, 40, threads, radius);
+      const int64_t small = allocationsOfIteration(8, 40, threads, radius);
       EXPECT_EQ(allocationsOfIteration(200, 300, threads, radius), small) << threads << " threads, radius " << radius;
     }
   }
@@ -58,14 +58,14 @@ TEST(CallbackAllocations, SamplingAllocatesNothing) {
   PF_Pixel p8;
   PF_Pixel16 p16;
   PF_PixelFloat pf;
-  const long before = tesselon::testing::allocationCount.load();
+  test_support::AllocationCounting counting;
   for (int i = 0; i < 100; ++i) {
     callbacks::areaSample8(host.effectRef(), i * 9000, i * 7000, &b8, &p8);
     callbacks::areaSample16(host.effectRef(), i * 9000, i * 7000, &b16, &p16);
     callbacks::areaSampleFloat(host.effectRef(), i * 9000, i * 7000, &bf, &pf);
     callbacks::nnSample8(nullptr, i * 9000, 0, &b8, &p8);
   }
-  EXPECT_EQ(tesselon::testing::allocationCount.load() - before, 0);
+  EXPECT_EQ(counting.counts().total(), 0);
   EXPECT_EQ(host.log.samplerCalls(), 300);
 }
 

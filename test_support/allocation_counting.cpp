@@ -1,4 +1,4 @@
-#include "bench/allocation_counter.h"
+#include "test_support/allocation_counting.h"
 
 #include <atomic>
 #include <cstddef>
@@ -7,7 +7,7 @@
 
 #include "headless_host/driver/host_code_marker.h"
 
-namespace tesselon::bench {
+namespace tesselon::test_support {
 namespace {
 
 std::atomic<bool> gCounting{false};
@@ -44,32 +44,32 @@ AllocationCounting::~AllocationCounting() { gCounting = false; }
 
 AllocationCounts AllocationCounting::counts() const { return {gPluginAllocations.load(), gHostAllocations.load()}; }
 
-}  // namespace tesselon::bench
+}  // namespace tesselon::test_support
 
 // Every form of the global operator new goes through the counter; delete matches malloc.
 void* operator new(std::size_t size) {
-  void* memory = tesselon::bench::allocate(size, alignof(std::max_align_t));
+  void* memory = tesselon::test_support::allocate(size, alignof(std::max_align_t));
   if (memory == nullptr) throw std::bad_alloc();
   return memory;
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, std::align_val_t alignment) {
-  void* memory = tesselon::bench::allocate(size, static_cast<std::size_t>(alignment));
+  void* memory = tesselon::test_support::allocate(size, static_cast<std::size_t>(alignment));
   if (memory == nullptr) throw std::bad_alloc();
   return memory;
 }
 void* operator new[](std::size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return tesselon::bench::allocate(size, alignof(std::max_align_t));
+  return tesselon::test_support::allocate(size, alignof(std::max_align_t));
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return tesselon::bench::allocate(size, alignof(std::max_align_t));
+  return tesselon::test_support::allocate(size, alignof(std::max_align_t));
 }
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  return tesselon::bench::allocate(size, static_cast<std::size_t>(alignment));
+  return tesselon::test_support::allocate(size, static_cast<std::size_t>(alignment));
 }
 void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  return tesselon::bench::allocate(size, static_cast<std::size_t>(alignment));
+  return tesselon::test_support::allocate(size, static_cast<std::size_t>(alignment));
 }
 
 void operator delete(void* memory) noexcept { std::free(memory); }
