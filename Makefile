@@ -80,11 +80,11 @@ coverage: deps
 	  done; } | tee build/coverage/summary.txt
 	@echo "HTML report: build/coverage/html/index.html"
 
-# The built-in test pattern through the plug-in with a few settings, and a contact sheet of
-# them, in out/demo/.
+# The built-in test pattern through the plug-in with a few settings, a contact sheet of them,
+# and a sample picture through the plug-in and through the frei0r filter in ffmpeg, in out/demo/.
 demo: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target tesselon-render tesselon-contact-sheet
+	cmake --build --preset release -j $(JOBS) --target tesselon-render tesselon-contact-sheet tesselon_frei0r
 	bash scripts/demo.sh build/release
 
 # The benchmarks beside OpenCV (a few minutes), ending with the ratio table; the raw runs go

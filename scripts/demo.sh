@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Renders the built-in test pattern through the plug-in with a few telling settings, and a
 # contact sheet of them, into out/demo/ of the repository; the same sheet as a JPEG is the
-# README's picture, docs/demo-contact-sheet.jpg.
+# README's picture, docs/demo-contact-sheet.jpg. Then a sample picture (a frame of ffmpeg's
+# testsrc2 pattern) through the plug-in with tesselon-render, and through the frei0r filter in
+# ffmpeg itself.
 # Usage: scripts/demo.sh BUILD_DIR (after the build; relative to the repository's folder).
 set -euo pipefail
 
@@ -35,3 +37,17 @@ done
 echo "Contact sheet of all of them: $out/contact-sheet.png"
 "$sheet" -o docs/demo-contact-sheet.jpg --columns 3 "${items[@]}"
 echo "The README's picture of it: $PWD/docs/demo-contact-sheet.jpg"
+
+# A sample picture from outside: a frame of ffmpeg's own test source.
+sample="$out/sample.png"
+ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=1280x720 -frames:v 1 "$sample"
+echo "Sample picture (ffmpeg's testsrc2): $sample"
+"$render" "$sample" -o "$out/sample-tiles.png" --rotation 30 --horizontal-scale 80 --vertical-scale 80 \
+  --tile-size 13.2 --cut-tiles
+echo "  $out/sample-tiles.png  (the sample through the plug-in: rotation 30°, scale 80%, Cut Tiles)"
+# The same settings as frei0r values: scales (80 + 100) / 200, Tile Size (13.2 - 4) / 46, Rotation
+# 30 / 360, Cut Tiles on, full quality, square pixels.
+FREI0R_PATH="$PWD/$build/frei0r" ffmpeg -loglevel error -y -i "$sample" \
+  -vf "format=rgba,frei0r=filter_name=tesselon:filter_params=0.9|0.9|0.2|0.08333333|y|n|0.5" \
+  -frames:v 1 "$out/sample-ffmpeg.png"
+echo "  $out/sample-ffmpeg.png  (the same through the frei0r filter in ffmpeg, pixel for pixel)"
