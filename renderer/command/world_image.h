@@ -1,5 +1,5 @@
 #pragma once
-// Moving pixels between the renderer's images and the emulated host's worlds, which share
+// Moving pixels between the renderer's images and the headless host's worlds, which share
 // the pixel layout (alpha, red, green, blue in the host's ranges).
 #include "headless_host/driver/world.h"
 #include "renderer/image_io/image.h"

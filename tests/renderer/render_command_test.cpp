@@ -1,5 +1,5 @@
 // tesselon-render end to end on small files of every depth and format it claims: what it
-// writes is what the plug-in renders on the host emulation for the same input and values.
+// writes is what the plug-in renders on the headless host for the same input and values.
 #include <gtest/gtest.h>
 
 #include <OpenImageIO/imageio.h>
@@ -108,7 +108,7 @@ TEST_P(RenderCommandInputFormats, DefaultParametersGiveTheInputBack) { expectInp
 
 // Tiles turned and shrunk, enlarged and mirrored, by smart render and by the render command,
 // in the file's own depth: the file holds exactly what the plug-in rendered.
-TEST_P(RenderCommandFormats, WritesWhatThePluginRendersOnTheHostEmulation) {
+TEST_P(RenderCommandFormats, WritesWhatThePluginRendersOnTheHeadlessHost) {
   const FormatCase& c = GetParam();
   struct Settings {
     std::vector<std::string> arguments;
