@@ -253,16 +253,16 @@ Expected<Image> readOrThrow(const std::filesystem::path& path, const ImageReadOp
 Expected<ImageHeader> readHeaderOrThrow(const std::filesystem::path& path, const ImageReadOptions& options) {
   Expected<std::unique_ptr<OIIO::ImageInput>> opened = openChecked(path, options);
   if (!opened) return Failure{opened.error()};
-  const OIIO::ImageSpec& spec = opened.value()->spec();
-  const Windows windows = windowsOf(spec);
+  const OIIO::ImageSpec& description = opened.value()->spec();
+  const Windows windows = windowsOf(description);
   ImageHeader header;
   header.width = windows.width;
   header.height = windows.height;
-  header.channels = spec.nchannels;
-  header.depth = imageDepthOfFileType(spec.format);
-  header.storedType = spec.format.c_str();
+  header.channels = description.nchannels;
+  header.depth = imageDepthOfFileType(description.format);
+  header.storedType = description.format.c_str();
   header.format = opened.value()->format_name();
-  header.colorSpace = spec.get_string_attribute("oiio:ColorSpace");
+  header.colorSpace = description.get_string_attribute("oiio:ColorSpace");
   opened.value()->close();
   (void)opened.value()->geterror();
   return header;

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct FileValues {
-  OIIO::ImageSpec spec;
+  OIIO::ImageSpec description;
   std::vector<float> values;  // as OpenImageIO reads them, interleaved
 };
 
@@ -30,9 +30,10 @@ FileValues readValues(const fs::path& path) {
   auto input = OIIO::ImageInput::open(path.string());
   EXPECT_TRUE(input) << path;
   if (!input) return file;
-  file.spec = input->spec();
-  file.values.resize(std::size_t(file.spec.width) * std::size_t(file.spec.height) * std::size_t(file.spec.nchannels));
-  EXPECT_TRUE(input->read_image(0, 0, 0, file.spec.nchannels, OIIO::TypeDesc::FLOAT, file.values.data()));
+  file.description = input->spec();
+  const OIIO::ImageSpec& d = file.description;
+  file.values.resize(std::size_t(d.width) * std::size_t(d.height) * std::size_t(d.nchannels));
+  EXPECT_TRUE(input->read_image(0, 0, 0, file.description.nchannels, OIIO::TypeDesc::FLOAT, file.values.data()));
   return file;
 }
 
@@ -106,7 +107,7 @@ TEST(RenderCommandDepths, OutputsCarryAlphaWhateverTheInputsChannels) {
                                             "--horizontal-scale", "50", "--tile-size", "50"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const FileValues out = readValues(folder / "out.png");
-  EXPECT_EQ(out.spec.nchannels, 4);
+  EXPECT_EQ(out.description.nchannels, 4);
   bool transparent = false;
   for (std::size_t i = 3; i < out.values.size(); i += 4) transparent = transparent || out.values[i] < 1.0f;
   EXPECT_TRUE(transparent);
@@ -192,8 +193,8 @@ TEST(RenderCommandFormats, HalfOpenExrStaysHalfAtItsOwnDepth) {
   const ProgramResult widened =
       runRenderer({(folder / "in.exr").string(), "-o", (folder / "float.exr").string(), "--depth", "float"});
   ASSERT_EQ(widened.exitCode, 0) << widened.err;
-  EXPECT_EQ(readValues(folder / "half.exr").spec.format, OIIO::TypeDesc::HALF);
-  EXPECT_EQ(readValues(folder / "float.exr").spec.format, OIIO::TypeDesc::FLOAT);
+  EXPECT_EQ(readValues(folder / "half.exr").description.format, OIIO::TypeDesc::HALF);
+  EXPECT_EQ(readValues(folder / "float.exr").description.format, OIIO::TypeDesc::FLOAT);
   EXPECT_EQ(readValues(folder / "half.exr").values, readValues(folder / "in.exr").values);
 }
 
@@ -210,7 +211,7 @@ TEST(RenderCommandFormats, FormatsWithoutAlphaGetTheRenderOverBlack) {
   ASSERT_EQ(runRenderer(withoutAlpha).exitCode, 0);
   const Image rendered = readExisting(folder / "alpha.png");
   const FileValues black = readValues(folder / "black.ppm");
-  ASSERT_EQ(black.spec.nchannels, 3);
+  ASSERT_EQ(black.description.nchannels, 3);
   const auto pixels = rendered.pixels<PF_Pixel8>();
   bool sawPartial = false;
   for (std::size_t i = 0; i < pixels.size(); ++i) {
