@@ -113,9 +113,8 @@ TileRenderInputs renderInputsOf(TileWork work, const headless::World& input, boo
   in.downsample_x = in.downsample_y = in.pixel_aspect_ratio = PF_RationalScale{1, 1};
   in.width = input.width();
   in.height = input.height();
-  const test_support::EffectValues v = tileSettingOf(work);
-  const TileParams values{v.horizontalScale, v.verticalScale, v.tileSize, v.rotation, v.cutTiles};
-  return renderInputsOf(in, *input.record(), *input.record(), values, true, highQuality);
+  return renderInputsOf(in, *input.record(), *input.record(), test_support::tileParamsOf(tileSettingOf(work)), true,
+                        highQuality);
 }
 
 }  // namespace tesselon::bench

@@ -8,6 +8,7 @@
 
 #include "headless_host/driver/headless_host.h"
 #include "headless_host/driver/parameter_store.h"
+#include "engine/tile_geometry.h"
 #include "headless_host/driver/plugin_module.h"
 
 namespace tesselon::test_support {
@@ -21,6 +22,12 @@ struct EffectValues {
   double rotation = 0;
   bool cutTiles = true;
 };
+
+// The engine's parameter values for the same settings, as the plug-in reads them back from the
+// host (exact for values the host's 16.16 steps hold).
+inline TileParams tileParamsOf(const EffectValues& values) {
+  return TileParams{values.horizontalScale, values.verticalScale, values.tileSize, values.rotation, values.cutTiles};
+}
 
 // Stores the values in the host's parameter store, as the host stores a user's settings.
 void applyEffectValues(headless::ParameterStore& store, const EffectValues& values);

@@ -163,8 +163,7 @@ inline World expectedRender(const World& input, const World& output, const Effec
   in.pixel_aspect_ratio = settings.pixelAspect;
   in.width = layerWidth;
   in.height = layerHeight;
-  const TileParams params{values.horizontalScale, values.verticalScale, values.tileSize, values.rotation,
-                          values.cutTiles};
+  const TileParams params = test_support::tileParamsOf(values);
   TileRenderInputs inputs = renderInputsOf(in, *input.record(), outRecord, params, smartRender,
                                            settings.quality == PF_Quality_HI);
   inputs.sampleFn = output.depth() == PixelDepth::Eight     ? &headlessHostSampler8
