@@ -1,13 +1,17 @@
 # Entry points; each calls the install script first so that it runs on a fresh machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test test-release test-windows test-asan test-tsan test-fuzz coverage demo bench bench-frei0r clean
+.PHONY: deps test-deps test test-release test-windows test-asan test-tsan test-fuzz coverage demo bench bench-frei0r clean
 
 deps:
 	bash scripts/install-deps.sh
 
+# What building needs and what only the tests run (the editors, a virtual X server).
+test-deps:
+	bash scripts/install-deps.sh --tests
+
 # Every test: the Linux build, the Windows plug-in under Wine, the sanitizer builds, the fuzzers.
-test: deps test-windows test-release test-asan test-tsan test-fuzz
+test: test-deps test-windows test-release test-asan test-tsan test-fuzz
 
 # Tesselon.aex and its Wine driver cross-built, then the checks of the release build labelled
 # windows that read them: the PE check of the .aex (against the release build's property list

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing, benchmarking and the demo need.
+# Installs the Debian packages that building, the demo and the benchmarks need; with --tests
+# also those that only the tests run (make test passes it, make demo does not).
 # Idempotent: when everything is present it does nothing. As root it runs apt-get;
 # otherwise it prints the exact command to run and stops.
+# Usage: install-deps.sh [--tests]
 set -euo pipefail
 
 packages=(
@@ -15,6 +17,17 @@ packages=(
   clang libclang-rt-14-dev libfuzzer-14-dev
   frei0r-plugins-dev ffmpeg melt
 )
+
+# Only the tests run these: the editors under a virtual X server.
+test_packages=(
+  kdenlive shotcut xvfb matchbox-window-manager dbus xdotool x11-utils
+)
+
+case "${1:-}" in
+  --tests) packages+=("${test_packages[@]}") ;;
+  "") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
