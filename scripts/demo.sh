@@ -4,14 +4,24 @@
 # README's picture, docs/demo-contact-sheet.jpg. Then a sample picture (a frame of ffmpeg's
 # testsrc2 pattern) through the plug-in with tesselon-render, and through the frei0r filter in
 # ffmpeg itself.
-# Usage: scripts/demo.sh BUILD_DIR (after the build; relative to the repository's folder).
+# Usage: scripts/demo.sh BUILD_DIR [OUT_DIR] (after the build). BUILD_DIR is relative to the
+# repository's folder or absolute. With OUT_DIR, everything goes there, the sheet's JPEG too, and
+# docs/ is left alone (the documentation test checks the demo that way).
 set -euo pipefail
 
+usage="usage: scripts/demo.sh BUILD_DIR [OUT_DIR]"
+out_dir=${2:-}
+if [ -n "$out_dir" ]; then
+  mkdir -p "$out_dir"
+  out_dir=$(cd "$out_dir" && pwd)
+fi
 cd "$(dirname "$0")/.."
-build=${1:?usage: scripts/demo.sh BUILD_DIR}
+build=${1:?$usage}
 render="$build/bin/tesselon-render"
 sheet="$build/bin/tesselon-contact-sheet"
-out="$PWD/out/demo"
+out=${out_dir:-$PWD/out/demo}
+picture=${out_dir:+$out_dir/demo-contact-sheet.jpg}
+picture=${picture:-$PWD/docs/demo-contact-sheet.jpg}
 mkdir -p "$out"
 
 # name | label | options
@@ -35,8 +45,8 @@ for entry in "${settings[@]}"; do
 done
 "$sheet" -o "$out/contact-sheet.png" --columns 3 "${items[@]}"
 echo "Contact sheet of all of them: $out/contact-sheet.png"
-"$sheet" -o docs/demo-contact-sheet.jpg --columns 3 "${items[@]}"
-echo "The README's picture of it: $PWD/docs/demo-contact-sheet.jpg"
+"$sheet" -o "$picture" --columns 3 "${items[@]}"
+echo "The README's picture of it: $picture"
 
 # A sample picture from outside: a frame of ffmpeg's own test source.
 sample="$out/sample.png"
@@ -47,7 +57,7 @@ echo "Sample picture (ffmpeg's testsrc2): $sample"
 echo "  $out/sample-tiles.png  (the sample through the plug-in: rotation 30°, scale 80%, Cut Tiles)"
 # The same settings as frei0r values: scales (80 + 100) / 200, Tile Size (13.2 - 4) / 46, Rotation
 # 30 / 360, Cut Tiles on, full quality, square pixels.
-FREI0R_PATH="$PWD/$build/frei0r" ffmpeg -loglevel error -y -i "$sample" \
+FREI0R_PATH="$(cd "$build/frei0r" && pwd)" ffmpeg -loglevel error -y -i "$sample" \
   -vf "format=rgba,frei0r=filter_name=tesselon:filter_params=0.9|0.9|0.2|0.08333333|y|n|0.5" \
   -frames:v 1 "$out/sample-ffmpeg.png"
 echo "  $out/sample-ffmpeg.png  (the same through the frei0r filter in ffmpeg, pixel for pixel)"
