@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/tile_geometry.h"
+#include "frame_renderer/frame_values.h"
 
 namespace tesselon::frei0r {
 
@@ -65,12 +66,9 @@ int32_t fixedEffectValue(FilterParam param, double frei0rValue);
 // A bool parameter as frei0r reads it: on from 0.5.
 bool isOn(double frei0rValue);
 
-// Everything a frame's render takes from the parameters.
-struct FrameSettings {
-  TileParams params;
-  bool highQuality = true;
-  Ratio pixelAspect;  // in 16.16 steps: N / 65536
-};
+// Everything a frame's render takes from the parameters, the pixel aspect in 16.16 steps
+// (N / 65536).
+using FrameSettings = FrameValues;
 
 FrameSettings frameSettingsOf(const FilterSettings& settings);
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <limits>
 
+#include "frame_renderer/rgba_pixels.h"
 #include "frei0r/filter_parameters.h"
-#include "frei0r/rgba_pixels.h"
 #include "renderer/image_io/image_reader.h"
 #include "renderer/image_io/image_writer.h"
 #include "renderer/image_io/test_pattern.h"
@@ -23,7 +23,7 @@ namespace tesselon::testing {
 Frame frameOf(const Image& image) {
   Frame frame{image.width(), image.height(), std::vector<uint32_t>(image.pixelCount())};
   const auto pixels = image.pixels<PF_Pixel8>();
-  frei0r::hostPixelsToRgba(pixels.data(), frame.rgba.data(), pixels.size());
+  hostPixelsToRgba(reinterpret_cast<const Pixel8*>(pixels.data()), frame.rgba.data(), pixels.size());
   return frame;
 }
 

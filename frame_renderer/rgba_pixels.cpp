@@ -1,12 +1,12 @@
-#include "frei0r/rgba_pixels.h"
+#include "frame_renderer/rgba_pixels.h"
 
 #include <bit>
 #include <cstring>
 
-namespace tesselon::frei0r {
+namespace tesselon {
 namespace {
 
-static_assert(sizeof(PF_Pixel) == sizeof(uint32_t));
+static_assert(sizeof(Pixel8) == sizeof(uint32_t));
 
 // Moves the first byte of a pixel to its end (toEnd) or the last byte to its front, working on
 // the pixel as a 32-bit word: the byte that comes first in memory is the low one on a
@@ -19,14 +19,14 @@ uint32_t turned(uint32_t word) {
 
 }  // namespace
 
-void rgbaToHostPixels(const uint32_t* rgba, PF_Pixel* host, std::size_t count) {
+void rgbaToHostPixels(const uint32_t* rgba, Pixel8* host, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const uint32_t word = turned<false>(rgba[i]);  // alpha from the end to the front
     std::memcpy(host + i, &word, sizeof word);
   }
 }
 
-void hostPixelsToRgba(const PF_Pixel* host, uint32_t* rgba, std::size_t count) {
+void hostPixelsToRgba(const Pixel8* host, uint32_t* rgba, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     uint32_t word;
     std::memcpy(&word, host + i, sizeof word);
@@ -34,4 +34,4 @@ void hostPixelsToRgba(const PF_Pixel* host, uint32_t* rgba, std::size_t count) {
   }
 }
 
-}  // namespace tesselon::frei0r
+}  // namespace tesselon
