@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The documentation's links lead somewhere: every page in docs/ is linked from README.md, and
 every relative link of README.md and docs/*.md names a file of the repository and, with
-#anchor, a heading of that page (anchors made as GitHub makes them from headings).
+#anchor, a heading of that page (anchors made as GitHub makes them from headings). Paths of the
+repository written as code (`engine/portable_trig.cpp`, `tests/docs/`) name files and folders
+that exist, so that a rename leaves no stale name behind.
 
 Usage: check_links.py SOURCE_DIR
 """
@@ -38,7 +40,8 @@ def anchors(path):
     return found
 
 
-def links(path):
+def prose_lines(path):
+    """The page's lines outside fenced blocks, with their numbers."""
     fenced = None
     with open(path, encoding="utf-8") as file:
         for number, line in enumerate(file, 1):
@@ -46,10 +49,29 @@ def links(path):
             if fence:
                 fenced = None if fenced and fence.group(1)[0] == fenced else (fenced or fence.group(1)[0])
                 continue
-            if fenced:
-                continue
-            for target in LINK.findall(re.sub(r"`[^`]*`", "", line)):
-                yield number, target
+            if not fenced:
+                yield number, line
+
+
+def links(path):
+    for number, line in prose_lines(path):
+        for target in LINK.findall(re.sub(r"`[^`]*`", "", line)):
+            yield number, target
+
+
+def source_folders(source):
+    """The repository's own top-level folders; build/ and out/ are made, not kept."""
+    return {name for name in os.listdir(source)
+            if os.path.isdir(os.path.join(source, name)) and name not in ("build", "out")
+            and (not name.startswith(".") or name == ".ci")}
+
+
+def code_paths(path, folders):
+    """Code spans that are paths into the repository: they start with one of its folders."""
+    for number, line in prose_lines(path):
+        for span in re.findall(r"`([^`\s]+)`", line):
+            if "/" in span and span.split("/")[0] in folders and not re.search(r"[<>*]", span):
+                yield number, span
 
 
 def main(argv):
@@ -74,13 +96,19 @@ def main(argv):
                 failures.append(f"{name}:{line}: {target}: no such file")
             elif anchor and resolved.endswith(".md") and anchor not in anchors(resolved):
                 failures.append(f"{name}:{line}: {target}: no heading makes #{anchor}")
+    folders = source_folders(source)
+    for page in [readme] + pages:
+        for line, span in code_paths(page, folders):
+            if not os.path.exists(os.path.join(source, span)):
+                failures.append(f"{os.path.relpath(page, source)}:{line}: `{span}`: no such file "
+                                "or folder in the repository")
     for page in pages:
         if os.path.normpath(page) not in linked:
             failures.append(f"{os.path.relpath(page, source)}: not linked from README.md")
     for failure in failures:
         print(failure)
     if not failures:
-        print(f"the links of README.md and {len(pages)} pages in docs/ lead somewhere")
+        print(f"the links and paths of README.md and {len(pages)} pages in docs/ lead somewhere")
     return 1 if failures else 0
 
 
