@@ -17,40 +17,35 @@ HEADING = re.compile(r"^#{1,6}\s+(.*?)\s*#*\s*$")
 FENCE = re.compile(r"^ {0,3}(`{3,}|~{3,})")
 
 
-def anchors(path):
-    """The anchors of a page's headings: lower case, punctuation dropped, spaces as hyphens."""
-    found = set()
-    counts = {}
-    fenced = None
-    with open(path, encoding="utf-8") as file:
-        for line in file:
-            fence = FENCE.match(line)
-            if fence:
-                fenced = None if fenced and fence.group(1)[0] == fenced else (fenced or fence.group(1)[0])
-                continue
-            if fenced:
-                continue
-            heading = HEADING.match(line)
-            if not heading:
-                continue
-            slug = re.sub(r"[^\w\- ]", "", heading.group(1).lower()).replace(" ", "-")
-            number = counts.get(slug, 0)
-            counts[slug] = number + 1
-            found.add(slug if number == 0 else f"{slug}-{number}")
-    return found
-
-
 def prose_lines(path):
     """The page's lines outside fenced blocks, with their numbers."""
-    fenced = None
+    fenced = None  # the fence character of the open block
     with open(path, encoding="utf-8") as file:
         for number, line in enumerate(file, 1):
             fence = FENCE.match(line)
             if fence:
-                fenced = None if fenced and fence.group(1)[0] == fenced else (fenced or fence.group(1)[0])
-                continue
-            if not fenced:
+                character = fence.group(1)[0]
+                if fenced is None:
+                    fenced = character
+                elif fenced == character:
+                    fenced = None
+            elif fenced is None:
                 yield number, line
+
+
+def anchors(path):
+    """The anchors of a page's headings: lower case, punctuation dropped, spaces as hyphens."""
+    found = set()
+    counts = {}
+    for _, line in prose_lines(path):
+        heading = HEADING.match(line)
+        if not heading:
+            continue
+        slug = re.sub(r"[^\w\- ]", "", heading.group(1).lower()).replace(" ", "-")
+        number = counts.get(slug, 0)
+        counts[slug] = number + 1
+        found.add(slug if number == 0 else f"{slug}-{number}")
+    return found
 
 
 def links(path):
@@ -89,7 +84,9 @@ def main(argv):
             if re.match(r"^[a-z][a-z0-9+.-]*:", target):
                 continue  # another site, or mailto:
             file_part, _, anchor = target.partition("#")
-            resolved = os.path.normpath(os.path.join(os.path.dirname(page), file_part)) if file_part else page
+            resolved = page
+            if file_part:
+                resolved = os.path.normpath(os.path.join(os.path.dirname(page), file_part))
             if page == readme:
                 linked.add(resolved)
             if not os.path.exists(resolved):

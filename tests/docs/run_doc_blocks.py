@@ -64,9 +64,7 @@ def read_blocks(path):
         body = []
         i += 1
         while i < len(lines):
-            closing = re.match(r"^ {0,3}(" + re.escape(fence[0]) + r"{" + str(len(fence)) + r",})\s*$",
-                               lines[i])
-            if closing:
+            if closing_fence(fence).match(lines[i]):
                 break
             line = lines[i]
             # Content lines lose up to the opening fence's indentation, as Markdown reads them.
@@ -88,6 +86,11 @@ def read_blocks(path):
             runs = False
         blocks.append((start + 1, runs, reason, "\n".join(body) + "\n"))
     return blocks
+
+
+def closing_fence(fence):
+    """A line that closes a block opened by `fence`: the same character, at least as many."""
+    return re.compile(r"^ {0,3}" + re.escape(fence[0]) + "{" + str(len(fence)) + r",}\s*$")
 
 
 def _opens_shell_block(lines, index):
@@ -133,14 +136,16 @@ def tail(text):
 def run_page(page, blocks, args):
     root = tempfile.mkdtemp(prefix="tesselon-docs-")
     try:
-        work, home, tmp, state = (os.path.join(root, name) for name in ("work", "home", "tmp", "state"))
+        names = ("work", "home", "tmp", "state")
+        work, home, tmp, state = (os.path.join(root, name) for name in names)
         for folder in (work, home, tmp, state):
             os.mkdir(folder)
         env = dict(os.environ)
         env.update({
             "HOME": home,
             "TMPDIR": tmp,
-            "PATH": os.path.abspath(args.bin) + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"),
+            "PATH": os.pathsep.join([os.path.abspath(args.bin),
+                                     os.environ.get("PATH", "/usr/bin:/bin")]),
             "FREI0R_PATH": os.path.abspath(args.frei0r),
             "TESSELON_SOURCE": os.path.abspath(args.source),
         })
@@ -174,7 +179,8 @@ def run_page(page, blocks, args):
             return 1
         number = int(current)
         line = blocks[number][0]
-        with open(os.path.join(state, f"output-{number}.txt"), encoding="utf-8", errors="replace") as file:
+        output_file = os.path.join(state, f"output-{number}.txt")
+        with open(output_file, encoding="utf-8", errors="replace") as file:
             output = file.read()
         why = f"timed out after {args.timeout} s" if status is None else f"exit status {status}"
         print(f"{page}:{line}: the block starting here failed ({why})")
