@@ -105,6 +105,14 @@ CommandLineBinding::CommandLineBinding(CLI::App& app, const std::vector<Declared
   app.add_flag("--force", c.force, "Replace outputs that are read-only")->group(kFiles);
   app.add_flag("--no-clobber", c.noClobber, "Replace no existing output; stop before rendering if one exists")
       ->group(kFiles);
+  app.add_flag("--skip-existing", c.skipExisting,
+               "Render only the frames whose output is missing, removing the renderer's own left-over temporary "
+               "files for them; outputs that exist are kept as they are")
+      ->group(kFiles);
+  app.add_flag("--frame-status", c.frameStatus,
+               "Print how many of the frames' outputs exist, are missing or are left as temporary files, and the "
+               "missing frames as a --frames list, and stop")
+      ->group(kFiles);
   app.add_flag("--strict", c.strict,
                "Stop instead of warning when the output format cannot hold the render's depth, alpha or colour space")
       ->group(kFiles);
@@ -128,6 +136,11 @@ CommandLineBinding::CommandLineBinding(CLI::App& app, const std::vector<Declared
                  "Frames to render: 7, 1-48, 1-48x2 (every second frame) or a list such as 1-10,20,30-40x2")
       ->type_name("LIST")
       ->group(kRender);
+  app.add_option("--chunk", c.chunk,
+                 "Render only part K of N equal parts of the frames (3/8: the third of eight), or with slurm the "
+                 "part of this Slurm array task")
+      ->type_name("K/N|slurm")
+      ->group(kRender);
   app.add_option("--render-scale", c.renderScale, "Render at a fraction of the full size, at most 1 (1/2: half size)")
       ->type_name("N/D")
       ->capture_default_str()
@@ -143,7 +156,7 @@ CommandLineBinding::CommandLineBinding(CLI::App& app, const std::vector<Declared
   app.add_option("--region", c.region, "Render only this rectangle, LEFT,TOP,RIGHT,BOTTOM in pixels")
       ->type_name("L,T,R,B")
       ->group(kRender);
-  app.add_option("--threads", c.threads, "Threads that render the pixels (default: one per hardware thread)")
+  app.add_option("--threads", c.threads, "Threads that render the pixels (default: one per processor this process may use)")
       ->type_name("N")
       ->group(kRender);
   app.add_option("--max-pixels", c.maxPixels,

@@ -36,14 +36,17 @@ struct CommandLine {
   bool dryRun = false;
   bool force = false;
   bool noClobber = false;
+  bool skipExisting = false;
+  bool frameStatus = false;
   bool strict = false;
   std::string renderScale = "1";
   std::string pixelAspect = "1";
   std::string quality = "high";
   std::string depth;   // empty: the input's own depth
   std::string frames;  // empty: one frame, 0
+  std::string chunk;   // empty: every frame of the list
   std::string region;  // empty: the whole layer
-  std::string threads;  // empty: the machine's hardware threads
+  std::string threads;  // empty: one per processor the process may use
   std::string maxPixels;
   std::string colorSpace;          // empty: the input's, unconverted
   std::string compression;         // empty: the format's own

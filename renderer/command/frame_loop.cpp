@@ -245,7 +245,7 @@ headless::RenderSettings settingsFor(const RenderJob& job, int64_t frame, const 
   s.currentTime = A_long(frame);
   s.timeStep = 1;
   s.timeScale = kFramesPerSecond;
-  const int64_t total = job.frames.latest() + 1;
+  const int64_t total = job.durationFrames;
   s.totalTime = total > INT32_MAX ? INT32_MAX : A_long(total);
   s.downsampleX = job.renderScale;
   s.downsampleY = s.downsampleX;

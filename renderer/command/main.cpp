@@ -14,6 +14,7 @@
 
 #include "renderer/command/command_line.h"
 #include "renderer/command/frame_loop.h"
+#include "renderer/command/frame_selection.h"
 #include "renderer/command/plugin_session.h"
 #include "renderer/command/render_job.h"
 #include "renderer/image_io/image_formats.h"
@@ -110,6 +111,13 @@ int run(int argc, char** argv) {
 
   Expected<RenderJob> job = makeRenderJob(line);
   if (!job) return usageError(job.error());
+  if (line.frameStatus) {
+    std::fputs(describeFrameStatus(job.value()).c_str(), stdout);
+    return 0;
+  }
+  std::optional<FrameList> frames = selectFrames(job.value());
+  if (!frames) return 0;
+  job.value().frames = *frames;
   if (Status done = renderFrames(*session.value(), job.value()); !done) return failure(done.error());
   return 0;
 }

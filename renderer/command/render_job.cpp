@@ -1,5 +1,9 @@
 #include "renderer/command/render_job.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 #include "renderer/image_io/image_limits.h"
@@ -26,11 +30,18 @@ Expected<PF_Quality> parseQuality(const std::string& text) {
   return optionFailure("--quality", quoteForMessage(text) + " is not a quality (expected high or low)");
 }
 
+// The processors this process may run on: a scheduler's job (Slurm, a container, taskset)
+// often gets fewer than the machine has, and more threads than those only take turns.
+int usableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware == 0 ? 1 : int(hardware);
+}
+
 Expected<int> parseThreads(const std::string& text) {
-  if (text.empty()) {
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware == 0 ? 1 : int(hardware);
-  }
+  if (text.empty()) return std::min(usableProcessors(), 1024);
   Expected<int64_t> n = parseInteger(text, 1, 1024);
   if (!n) return optionFailure("--threads", n.error());
   return int(n.value());
@@ -84,6 +95,13 @@ Expected<RenderJob> makeRenderJob(const CommandLine& line) {
   if (!job.output.hasFrameField() && job.frames.count() > 1) {
     return optionFailure(line.output, "several frames need a frame field such as #### or %04d in the output name");
   }
+  job.durationFrames = job.frames.latest() + 1;
+  if (!line.chunk.empty()) {
+    Expected<FrameChunk> chunk = parseFrameChunk(line.chunk, [](const char* name) { return std::getenv(name); });
+    if (!chunk) return fail(chunk.error());
+    job.chunk = chunk.value();
+  }
+  job.skipExisting = line.skipExisting;
 
   Expected<PF_RationalScale> scale = parseRenderScale(line.renderScale);
   if (!scale) return optionFailure("--render-scale", scale.error());

@@ -10,6 +10,7 @@
 #include "renderer/command/command_line.h"
 #include "renderer/image_io/expected.h"
 #include "renderer/image_io/image_writer.h"
+#include "renderer/command/frame_chunk.h"
 #include "renderer/command/frame_range.h"
 #include "renderer/command/keyframes.h"
 #include "renderer/command/plugin_session.h"
@@ -29,7 +30,10 @@ struct ParameterTrack {
 struct RenderJob {
   std::optional<SequencePattern> input;  // none: the built-in test pattern
   SequencePattern output;
-  FrameList frames;
+  FrameList frames;             // the whole list given
+  std::optional<FrameChunk> chunk;  // none: every frame of the list
+  int64_t durationFrames = 1;   // the layer's duration: up to the list's latest frame, whatever part is rendered
+  bool skipExisting = false;
   PF_RationalScale renderScale;
   PF_RationalScale pixelAspect;
   PF_Quality quality = PF_Quality_HI;

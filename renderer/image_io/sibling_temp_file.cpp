@@ -24,10 +24,17 @@ std::filesystem::path folderOf(const std::filesystem::path& target) {
   return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
+constexpr char kSuffixAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kSuffixLength = 6;
+
+std::string tempFileName(const std::filesystem::path& target, const std::string& suffix) {
+  return "." + target.stem().string() + kTempFileMarker + suffix + target.extension().string();
+}
+
 std::string randomSuffix(std::mt19937_64& random) {
-  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string suffix(6, 'x');
-  for (char& c : suffix) c = kAlphabet[random() % (sizeof(kAlphabet) - 1)];
+  static constexpr std::string_view kAlphabet = kSuffixAlphabet;
+  std::string suffix(kSuffixLength, 'x');
+  for (char& c : suffix) c = kAlphabet[random() % kAlphabet.size()];
   return suffix;
 }
 
@@ -100,6 +107,24 @@ extern "C" void removePendingAndExit(int signal) {
 
 }  // namespace
 
+std::optional<std::string> tempFileTarget(std::string_view fileName) {
+  const std::string_view marker = kTempFileMarker;
+  if (!fileName.starts_with('.')) return std::nullopt;
+  // The stem may hold the marker itself; each place it occurs is tried, and a name counts
+  // only when the target it gives makes exactly this name again.
+  for (std::size_t at = fileName.find(marker, 1); at != std::string_view::npos; at = fileName.find(marker, at + 1)) {
+    const std::size_t suffixStart = at + marker.size();
+    if (fileName.size() < suffixStart + kSuffixLength) break;
+    const std::string_view suffix = fileName.substr(suffixStart, kSuffixLength);
+    if (suffix.find_first_not_of(kSuffixAlphabet) != std::string_view::npos) continue;
+    const std::string target =
+        std::string(fileName.substr(1, at - 1)) + std::string(fileName.substr(suffixStart + kSuffixLength));
+    if (target.empty() || target == "." || target == ".." || target.find('/') != std::string::npos) continue;
+    if (tempFileName(target, std::string(suffix)) == fileName) return target;
+  }
+  return std::nullopt;
+}
+
 void removeTempFilesOnInterrupt() {
   struct sigaction action {};
   action.sa_handler = removePendingAndExit;
@@ -109,12 +134,10 @@ void removeTempFilesOnInterrupt() {
 
 Expected<SiblingTempFile> SiblingTempFile::create(const std::filesystem::path& target) {
   const std::filesystem::path folder = folderOf(target);
-  const std::string stem = target.stem().string();
-  const std::string extension = target.extension().string();
   std::mt19937_64 random(std::random_device{}());
   constexpr int kAttempts = 64;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    std::filesystem::path temp = folder / ("." + stem + kTempFileMarker + randomSuffix(random) + extension);
+    std::filesystem::path temp = folder / tempFileName(target.filename(), randomSuffix(random));
     // Armed before it exists, so that an interrupt never leaves it; removing a name that
     // does not exist yet does no harm.
     const int slot = arm(temp);

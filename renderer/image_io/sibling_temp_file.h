@@ -2,6 +2,9 @@
 // A temporary file beside a target file, renamed onto the target once it is complete,
 // so that the target is either its old self or the whole new file, never a part.
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "renderer/image_io/expected.h"
 
@@ -10,6 +13,11 @@ namespace tesselon {
 // The part of a temporary file's name that tells it from any other file: a render killed
 // outright (kill -9) leaves ".NAME.tesselon-tmp-XXXXXX.EXT" behind.
 inline constexpr const char* kTempFileMarker = ".tesselon-tmp-";
+
+// The name of the file that a temporary file of this name was to replace ("out.0007.png" for
+// ".out.0007.tesselon-tmp-k3x9qa.png"), in the same folder; none for any other name, so that
+// only the renderer's own left-overs are ever taken for them.
+std::optional<std::string> tempFileTarget(std::string_view fileName);
 
 class SiblingTempFile {
  public:

@@ -63,6 +63,8 @@ const BadRun kBadRuns[] = {
     {"SecondInput", {"$D/good.png", "$D/good.png"}, kUsage, "unexpected argument"},
     {"ForceAndNoClobber", {"$D/good.png", "--force", "--no-clobber"}, kUsage, "--force and --no-clobber contradict"},
     {"CompressionQualityZero", {"$D/good.png", "--compression-quality", "0"}, kUsage, "--compression-quality:"},
+    {"ChunkBeyondTheParts", {"$D/good.png", "-o", "$D/out.####.png", "--frames", "1-3", "--chunk", "4/3"}, kUsage, "--chunk \"4/3\": the part"},
+    {"ChunkNotKOfN", {"$D/good.png", "--chunk", "half"}, kUsage, "--chunk \"half\": expected K/N"},
     {"FrameListWithABadPiece", {"$D/good.png", "-o", "$D/out.####.png", "--frames", "1-3,x"}, kUsage, "--frames: frame range \"x\""},
     {"UnknownColourSpace", {"$D/good.png", "--colorspace", "nosuch"}, kFailed, "--colorspace: no conversion from colour space sRGB to nosuch"},
     {"BadQuality", {"$D/good.png", "--quality", "best"}, kUsage, "--quality:"},

@@ -1,0 +1,80 @@
+#include "renderer/command/existing_outputs.h"
+
+#include <map>
+#include <set>
+#include <system_error>
+
+#include "renderer/image_io/output_target.h"
+#include "renderer/image_io/sibling_temp_file.h"
+
+namespace tesselon {
+
+OutputSurvey surveyOutputs(const FrameList& frames, const SequencePattern& output) {
+  namespace fs = std::filesystem;
+  OutputSurvey survey;
+  // The missing outputs by folder and name, so that each folder is listed once whatever the
+  // length of the list.
+  std::map<fs::path, std::map<std::string, int64_t>> missingIn;
+  for (int64_t i = 0; i < frames.count(); ++i) {
+    const int64_t frame = frames.frameAt(i);
+    const fs::path name = output.expand(frame);
+    Expected<OutputTarget> target = resolveOutputTarget(name);
+    if (target && target.value().exists) {
+      survey.done.push_back(frame);
+      continue;
+    }
+    survey.missing.push_back(frame);
+    // The temporary file is made beside the file the name leads to.
+    const fs::path file = target ? target.value().file : name;
+    missingIn[file.parent_path()][file.filename().string()] = frame;
+  }
+  std::set<int64_t> withLeftOvers;
+  for (const auto& [folder, names] : missingIn) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      const std::optional<std::string> target = tempFileTarget(name);
+      if (!target) continue;
+      const auto frame = names.find(*target);
+      std::error_code statusError;
+      if (frame == names.end() || !fs::is_regular_file(it->symlink_status(statusError))) continue;
+      survey.leftOvers.push_back(folder / name);
+      withLeftOvers.insert(frame->second);
+    }
+  }
+  survey.missingWithLeftOvers = int64_t(withLeftOvers.size());
+  return survey;
+}
+
+std::optional<FrameList> framesOf(const std::vector<int64_t>& frames) {
+  std::vector<FrameRange> ranges;
+  std::size_t i = 0;
+  while (i < frames.size()) {
+    const int64_t first = frames[i];
+    std::size_t end = i + 1;
+    const int64_t step = end < frames.size() ? frames[end] - first : 0;
+    if (step > 0) {
+      while (end < frames.size() && frames[end] - frames[end - 1] == step) ++end;
+    }
+    // Two frames apart by more than one read better as a list ("3,9") than as "3-9x6".
+    if (step <= 0 || (step > 1 && end - i < 3)) end = i + 1;
+    ranges.push_back(FrameRange{first, frames[end - 1], end - i > 1 ? step : 1});
+    i = end;
+  }
+  if (ranges.empty()) return std::nullopt;
+  return FrameList(std::move(ranges));
+}
+
+std::string frameListText(const FrameList& frames) {
+  std::string text;
+  for (const FrameRange& range : frames.ranges()) {
+    if (!text.empty()) text += ',';
+    const int64_t last = range.frameAt(range.count() - 1);
+    text += std::to_string(range.first);
+    if (last != range.first) text += "-" + std::to_string(last);
+    if (last != range.first && range.step != 1) text += "x" + std::to_string(range.step);
+  }
+  return text;
+}
+
+}  // namespace tesselon

@@ -1,0 +1,26 @@
+#pragma once
+// The frames one run renders out of the list given: the part that --chunk names, and of it,
+// with --skip-existing, only the frames whose output is missing, so that a render that was
+// cancelled, killed or lost with its node is finished by running it again. Outputs that
+// exist are never rewritten then; the renderer's own temporary files left beside the missing
+// ones are removed first.
+#include <optional>
+#include <string>
+
+#include "renderer/command/frame_range.h"
+#include "renderer/command/render_job.h"
+#include "renderer/image_io/expected.h"
+
+namespace tesselon {
+
+// The frames to render; none when nothing is left (an empty part, or every output there),
+// which is said on stderr, as are the frames skipped and the temporary files removed (under
+// --dry-run they are named and kept).
+std::optional<FrameList> selectFrames(const RenderJob& job);
+
+// What --frame-status prints for the part of the list this run would take: lines
+// "frames: N", "done: N", "missing: N", "left as temporary files: N" (missing frames with
+// left-over temporary files) and "missing frames: LIST" as --frames reads it (empty when none is missing).
+std::string describeFrameStatus(const RenderJob& job);
+
+}  // namespace tesselon
