@@ -18,9 +18,11 @@ packages=(
   frei0r-plugins-dev ffmpeg melt
 )
 
-# Only the tests run these: the editors under a virtual X server.
+# Only the tests run these: the editors under a virtual X server; Slurm's daemons, clients and
+# munge for the cluster test, with ip to set up its namespace's loopback.
 test_packages=(
   kdenlive shotcut xvfb matchbox-window-manager dbus xdotool x11-utils
+  slurmctld slurmd slurm-client munge iproute2
 )
 
 case "${1:-}" in

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# A 48-frame sequence with keyframes rendered by tesselon-slurm as a job array on a real
+# one-node Slurm cluster (Debian's munged, slurmctld and slurmd), against one local run of
+# tesselon-render: the frames equal byte for byte; a task cancelled part-way (scancel) leaves
+# missing frames that the status lists and a resubmission renders, and only those; a file
+# name with spaces, quotes, '$', ';' and a leading dash reaches the renderer unchanged.
+#
+# Runs as root in a network and PID namespace of its own, from a fresh temporary folder;
+# stops every daemon by its PID, also on failure, and leaves nothing running (what the
+# namespace still holds at the end is stopped by PID too, and the kernel ends the rest with
+# the namespace). Without root or unshare it is skipped (exit 77).
+# Usage: slurm_array_test.sh TESSELON_RENDER TESSELON_SLURM
+set -euo pipefail
+
+readonly kSkip=77
+
+if [ "${1:-}" != --inside ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "skipped: the Slurm test runs the cluster's daemons as root in a namespace of its own; run it as root" >&2
+    exit $kSkip
+  fi
+  if ! unshare --net --pid --fork --mount-proc true 2>/dev/null; then
+    echo "skipped: unshare --net --pid cannot make a namespace here (a container without that right?)" >&2
+    exit $kSkip
+  fi
+  for program in munged mungekey slurmctld slurmd sbatch squeue scancel sinfo ip; do
+    command -v "$program" >/dev/null || { echo "$program is missing: run scripts/install-deps.sh --tests" >&2; exit 1; }
+  done
+  exec unshare --net --pid --fork --mount-proc bash "$0" --inside "$@"
+fi
+shift
+
+renderer=$(realpath "$1")
+submitter=$(realpath "$2")
+here=$(dirname "$(realpath "$0")")
+# shellcheck source=slurm_cluster.sh
+. "$here/slurm_cluster.sh"
+
+T=$(mktemp -d "${TMPDIR:-/tmp}/tesselon-slurm-test.XXXXXX")
+finish() {
+  local status=$?
+  cluster_stop
+  if [ $status -ne 0 ]; then
+    echo "--- failed; the daemons' and the tasks' logs:" >&2
+    tail -n 15 "$T"/slurm/log/*.log "$T"/*/tesselon-*.log 2>/dev/null >&2 || true
+  fi
+  rm -rf "$T"
+  exit $status
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# The frames of a --frames list, one a line ("17-19,25" gives 17, 18, 19, 25).
+frames_of() {
+  local piece range step
+  local IFS=,
+  for piece in $1; do
+    range=${piece%x*}
+    step=1
+    [ "$range" = "$piece" ] || step=${piece#*x}
+    seq "${range%-*}" "$step" "${range#*-}"
+  done
+}
+
+started=$(now)
+cluster_start "$T"
+echo "cluster up in $(elapsed "$started" "$(now)") s"
+
+# The input and output names carry what a shell would read: spaces, quotes, '$', ';', and a
+# leading dash (the input comes after --, as the renderer's usage has it).
+odd="-shot 'one' \"two\" \$HOME; rm x"
+mkdir "$T/local" "$T/array $odd" "$T/resumed $odd"
+cd "$T"
+"$renderer" -o "$T/$odd.png" --tile-size 12
+effect=(--rotation 0:0,47:360 --horizontal-scale 0:100,24:40,47:100 --cut-tiles=0:0,30:1)
+render_args=("${effect[@]}" -- "$odd.png")
+
+# One local run, the reference.
+started=$(now)
+"$renderer" --frames 1-48 -o "$T/local/out.####.png" "${render_args[@]}"
+local_seconds=$(elapsed "$started" "$(now)")
+
+job_ended() { [ -z "$(slurm squeue -h -j "$1" 2>/dev/null)" ] && cluster_daemons_alive; }
+wait_for_job() { cluster_wait_for 180 job_ended "$1" || fail "job $1 did not end (or a daemon stopped)"; }
+
+frame_name() { printf 'out %s.%04d.png' "$odd" "$1"; }
+same_as_local() {
+  local folder=$1 frame name
+  for frame in $(seq 1 48); do
+    name=$(frame_name "$frame")
+    cmp -s "$T/local/$(printf 'out.%04d.png' "$frame")" "$folder/$name" || fail "$folder/$name differs from the local run"
+  done
+}
+
+# The array: 6 tasks of 8 frames, 2 CPUs each (--threads 2), beside one local run on all.
+started=$(now)
+job=$("$submitter" submit --frames 1-48 --tasks 6 --cpus-per-task 2 --renderer "$renderer" -- \
+  -o "$T/array $odd/out $odd.####.png" "${render_args[@]}")
+wait_for_job "$job"
+array_seconds=$(elapsed "$started" "$(now)")
+same_as_local "$T/array $odd"
+logs=$(cd "$T/array $odd" && ls tesselon-*.log | sort | tr '\n' ' ')
+[ "$logs" = "$(for k in 1 2 3 4 5 6; do printf 'tesselon-%s_%s.log ' "$job" "$k"; done)" ] || fail "logs: $logs"
+echo "48 frames: one local run $local_seconds s, the array of 6 tasks of 2 threads $array_seconds s (submit to done)"
+echo "speed-up of the array over the local run: $(ratio "$local_seconds" "$array_seconds")"
+
+# Three tasks on one thread each; the second is cancelled once it has written two of its 16
+# frames (17-32) and before it has written them all.
+out="$T/resumed $odd/out $odd.####.png"
+job=$("$submitter" submit --frames 1-48 --tasks 3 --cpus-per-task 1 --renderer "$renderer" -- -o "$out" "${render_args[@]}")
+written_of_second() { ls "$T/resumed $odd" | grep -c -E "\.00(1[7-9]|2[0-9]|3[0-2])\.png$" || true; }
+cluster_wait_for 120 eval '[ "$(written_of_second)" -ge 2 ]' || fail "the second task wrote no frames"
+slurm scancel "${job}_2"
+wait_for_job "$job"
+written=$(written_of_second)
+[ "$written" -lt 16 ] || fail "the second task finished before it was cancelled"
+grep -q -i cancelled "$T/resumed $odd/tesselon-${job}_2.log" || fail "the second task's log does not say it was cancelled"
+
+status=$("$submitter" status --frames 1-48 --renderer "$renderer" -- -o "$out" "${render_args[@]}")
+echo "$status"
+missing=$(sed -n 's/^missing frames: //p' <<<"$status")
+expected=$(for f in $(seq 17 32); do [ -e "$T/resumed $odd/$(frame_name "$f")" ] || echo "$f"; done)
+[ "$(frames_of "$missing")" = "$expected" ] || fail "status lists the missing frames as '$missing', expected $(echo $expected)"
+grep -q "^missing: $((16 - written))$" <<<"$status" || fail "status: $status"
+
+# The resubmission renders the missing frames only: the frames already there keep their files.
+before=$(cd "$T/resumed $odd" && stat -c '%i %y %n' -- *.png | sort)
+job=$("$submitter" resubmit --frames 1-48 --tasks 2 --cpus-per-task 2 --renderer "$renderer" -- -o "$out" "${render_args[@]}" \
+  2>"$T/resubmit.err")
+grep -q "$((16 - written)) frames ($missing) in 2 tasks" "$T/resubmit.err" || fail "resubmit: $(cat "$T/resubmit.err")"
+wait_for_job "$job"
+after=$(cd "$T/resumed $odd" && stat -c '%i %y %n' -- *.png | sort)
+[ "$(comm -23 <(echo "$before") <(echo "$after"))" = "" ] || fail "the resubmission rewrote frames that were there"
+same_as_local "$T/resumed $odd"
+"$submitter" status --frames 1-48 --renderer "$renderer" -- -o "$out" "${render_args[@]}" | grep -q '^missing: 0$' ||
+  fail "frames still missing after the resubmission"
+[ -z "$("$submitter" resubmit --frames 1-48 --tasks 2 --renderer "$renderer" -- -o "$out" "${render_args[@]}" 2>&1 >/dev/null |
+  grep -v 'every frame is done')" ] || fail "a resubmission of a finished render sent a job"
+echo "passed in $SECONDS s"
