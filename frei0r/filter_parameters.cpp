@@ -12,6 +12,49 @@ constexpr double kFixedOne = 65536.0;
 constexpr double kAngleMin = -2147483648.0 / kFixedOne;  // the 16.16 range of an angle
 constexpr double kAngleMax = 2147483647.0 / kFixedOne;
 
+// 10^n for 0 <= n <= 22, the powers a double holds exactly.
+double exactPowerOfTen(int n) {
+  double power = 1.0;
+  for (int i = 0; i < n; ++i) power *= 10.0;
+  return power;
+}
+
+// The value rounded to the given number of significant digits (1 to 6), as the double nearest
+// to that decimal number (what printf's %g writes and strtod reads back), without the C
+// library's locale-dependent formatting: the last operation is one correctly rounded division
+// or product of two exact numbers. Values beyond 1e-16 to 1e22 in magnitude are returned as
+// they are.
+double roundedToDigits(double value, int digits) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-16 && magnitude < 1e22)) return value;
+  int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+  if (magnitude < std::pow(10.0, exponent)) --exponent;  // log10 a hair off near a power of ten
+  if (magnitude >= std::pow(10.0, exponent + 1)) ++exponent;
+  const int shift = digits - 1 - exponent;
+  if (shift >= 0) {
+    const double power = exactPowerOfTen(shift);
+    return std::round(value * power) / power;
+  }
+  const double power = exactPowerOfTen(-shift);
+  return std::round(value / power) * power;
+}
+
+// The effect value a frei0r value stands for. Hosts that keep values as text write six
+// significant digits (Kdenlive and MLT's project files), so 30 degrees typed into a panel
+// arrives as 0.0833333, which maps to 29.999988 degrees, a 16.16 step below 30. A value with
+// at most six significant digits is therefore read as the effect value with the fewest
+// significant digits (at most six) whose frei0r value such a host writes as it; when there is
+// none, and for every value with more digits, the mapping is exact.
+double effectValueOf(const FilterParamDescription& d, double frei0rValue) {
+  const double mapped = d.offset + d.span * frei0rValue;
+  if (roundedToDigits(frei0rValue, 6) != frei0rValue) return mapped;
+  for (int digits = 1; digits <= 6; ++digits) {
+    const double typed = roundedToDigits(mapped, digits);
+    if (roundedToDigits((typed - d.offset) / d.span, 6) == frei0rValue) return typed;
+  }
+  return mapped;
+}
+
 }  // namespace
 
 const std::array<FilterParamDescription, kFilterParamCount> kFilterParams = {{
@@ -58,7 +101,7 @@ double FilterSettings::get(int index) const {
 int32_t fixedEffectValue(FilterParam param, double frei0rValue) {
   const FilterParamDescription& d = kFilterParams[static_cast<int>(param)];
   const double value = std::isfinite(frei0rValue) ? frei0rValue : d.defaultValue;
-  const double held = std::clamp(d.offset + d.span * value, d.validMin, d.validMax);
+  const double held = std::clamp(effectValueOf(d, value), d.validMin, d.validMax);
   return saturatingRound(held * kFixedOne);
 }
 

@@ -4,9 +4,11 @@
 // frei0r hosts with generic controls assume doubles in [0, 1], so each double is mapped onto
 // the effect's own units on a straight line, effect value = offset + span x frei0r value,
 // chosen so that [0, 1] spans the plug-in's slider range (one turn for Rotation). Values past
-// [0, 1] follow the same line up to the plug-in's valid range and are held there. The result is
-// then held in the host's 16.16 steps, rounded to the nearest, as the host stores a slider or an
-// angle, so that the same numbers give the same pixels as tesselon-render. A NaN or an infinity
+// [0, 1] follow the same line up to the plug-in's valid range and are held there. A value with
+// at most six significant digits, as editors store them, is read as the effect value it was
+// written from (0.0833333 as 30 degrees, not 29.999988). The result is then held in the host's
+// 16.16 steps, rounded to the nearest, as the host stores a slider or an angle, so that the
+// same numbers give the same pixels as tesselon-render. A NaN or an infinity
 // counts as the parameter's default. Booleans follow frei0r: 0.5 and above is on.
 #include <array>
 #include <cstdint>

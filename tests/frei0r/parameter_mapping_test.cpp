@@ -1,5 +1,6 @@
-// The frei0r doubles on the effect's units: the README's table, the holding at the valid
-// range, the rounding to the host's 16.16 steps, and NaN or infinities as the defaults.
+// The frei0r doubles on the effect's units: the documented table, the holding at the valid
+// range, the rounding to the host's 16.16 steps, values written with six significant digits,
+// and NaN or infinities as the defaults.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +33,8 @@ TEST_P(Mapping, GivesTheHostsSixteenSixteenValue) {
 }
 
 constexpr int32_t fixed(double value) { return static_cast<int32_t>(value * 65536); }
+// The 16.16 step nearest to a value.
+int32_t nearestStep(double value) { return static_cast<int32_t>(std::lround(value * 65536)); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Mapping,
@@ -63,6 +66,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Rounded to the nearest step, not truncated: 50.00001 % is 3276800.66 steps.
         MappingCase{FilterParam::HorizontalScale, 0.75000005, 3276801},
         MappingCase{FilterParam::HorizontalScale, 0.74999995, 3276799},
+        // Six significant digits, as Kdenlive and MLT's project files write a value typed in the
+        // effect's units: read as that value, not as the step below or above it.
+        MappingCase{FilterParam::Rotation, 0.0833333, fixed(30)},        // 29.999988 exactly
+        MappingCase{FilterParam::Rotation, 0.0277778, fixed(10)},        // 10.000008
+        MappingCase{FilterParam::Rotation, 0.997222, fixed(359)},        // 358.99992, 5 steps off
+        MappingCase{FilterParam::Rotation, -2.08333, fixed(-750)},       // -749.9988, not -749.999
+        MappingCase{FilterParam::TileSize, 0.130435, fixed(10)},         // 10.00001
+        MappingCase{FilterParam::Rotation, 0.123457, nearestStep(44.4445)},  // 44.44452
+        MappingCase{FilterParam::PixelAspect, 0.533333, nearestStep(1.06667)},  // 16:15 as 1.06667
+        // Six-digit values that already map to a six-digit effect value, and values with more
+        // digits, map exactly: 0.1304 is 9.9984 %, and a full-precision value of the step
+        // below 30 degrees stays there.
+        MappingCase{FilterParam::TileSize, 0.1304, nearestStep(9.9984)},
+        MappingCase{FilterParam::HorizontalScale, 1.2, fixed(140)},
+        MappingCase{FilterParam::Rotation, 1966079.0 / 65536.0 / 360.0, 1966079},
+        MappingCase{FilterParam::Rotation, 0.08333333, fixed(30)},
         // NaN and infinities count as the default.
         MappingCase{FilterParam::HorizontalScale, kNaN, fixed(100)},
         MappingCase{FilterParam::TileSize, kInf, fixed(10)},
