@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """Kdenlive's description of the filter against the built module it describes.
 
-Kdenlive shows a frei0r filter only through such a description, and its package ships no
-schema for them, so this checks what can be checked without the program: the file is
+Without a description Kdenlive still lists a frei0r filter, from MLT's metadata, by its
+numbered parameters ("0" to "6") with plain 0 to 1 spinners and no keyframes; the description
+gives the parameters their names, ranges and keyframes, and Kdenlive stores values under those
+names (a project saved with it loses its values when opened without it). So the names here must
+be the module's own. Kdenlive's package ships no schema for the file; this checks it is
 well-formed XML in the form of Kdenlive's own descriptions (an effect whose tag is the MLT
 service frei0r.<module>, parameters of the types and with only the attributes that Kdenlive
-reads), and every parameter matches the module's own: the same names in the same order, bool
-for bool, a slider for a double, the module's default, a range that holds the default.
+reads), and that every parameter matches what the module reports: the same names in the same
+order, bool for bool, a slider for a double, the module's default, a range that holds the
+default. The ranges against the filter's parameter table are checked by editor_panels_test.cpp,
+and the real Kdenlive reads the file in tests/editors/.
 
 Usage: check_kdenlive_effect.py MODULE.so DESCRIPTION.xml
 """

@@ -1,0 +1,59 @@
+"""What the editor tests share: the filter installed into a prefix of the test's own, a small
+input picture, a project rendered by melt as raw RGBA, and tesselon-render's frames of the same
+settings, compared byte for byte."""
+import os
+import subprocess
+
+WIDTH, HEIGHT = 160, 90
+FRAME_BYTES = WIDTH * HEIGHT * 4
+
+
+def install(cmake, build, prefix, *components):
+    for component in components:
+        subprocess.run([cmake, "--install", build, "--component", component, "--prefix", prefix],
+                       check=True, stdout=subprocess.DEVNULL)
+
+
+def make_input(ffmpeg, path):
+    """One frame of ffmpeg's testsrc2, RGBA, at the projects' size."""
+    subprocess.run([ffmpeg, "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", f"testsrc2=size={WIDTH}x{HEIGHT}",
+                    "-frames:v", "1", "-pix_fmt", "rgba", path], check=True)
+
+
+def melt_frames(melt, project, last, module_folder, folder):
+    """Frames 0 to last of a project file as melt renders them (in and out keep a project's long
+    default tracks from rendering their whole length)."""
+    output = os.path.join(folder, "melt.raw")
+    environment = dict(os.environ, FREI0R_PATH=module_folder)
+    subprocess.run([melt, "-quiet", project, "in=0", f"out={last}", "-consumer", "avformat:" + output,
+                    "f=rawvideo", "pix_fmt=rgba", "an=1"], check=True, env=environment,
+                   stdin=subprocess.DEVNULL, timeout=120)
+    with open(output, "rb") as raw:
+        return raw.read()
+
+
+def renderer_frames(render, ffmpeg, picture, last, options, folder):
+    """Frames 0 to last of tesselon-render --depth 8 on the picture, as raw RGBA."""
+    pattern = os.path.join(folder, "rendered.####.png")
+    subprocess.run([render, picture, "-o", pattern, "--depth", "8", "--frames", f"0-{last}"] + options, check=True)
+    frames = b""
+    for frame in range(last + 1):
+        frames += subprocess.run([ffmpeg, "-nostdin", "-loglevel", "error", "-i",
+                                  os.path.join(folder, "rendered.%04d.png" % frame), "-f", "rawvideo",
+                                  "-pix_fmt", "rgba", "-"], check=True, stdout=subprocess.PIPE).stdout
+    return frames
+
+
+def frame_differences(rendered_by_melt, rendered, last):
+    """The frames that differ, as text; empty when every frame is the same."""
+    problems = []
+    if len(rendered_by_melt) != (last + 1) * FRAME_BYTES or len(rendered) != (last + 1) * FRAME_BYTES:
+        return [f"{len(rendered_by_melt)} bytes from melt and {len(rendered)} from the renderer, "
+                f"not {last + 1} frames of {WIDTH} x {HEIGHT}"]
+    for frame in range(last + 1):
+        a = rendered_by_melt[frame * FRAME_BYTES:(frame + 1) * FRAME_BYTES]
+        b = rendered[frame * FRAME_BYTES:(frame + 1) * FRAME_BYTES]
+        if a != b:
+            differing = sum(1 for x, y in zip(a, b) if x != y)
+            problems.append(f"frame {frame}: {differing} bytes differ")
+    return problems
