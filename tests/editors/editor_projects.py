@@ -8,10 +8,10 @@ from editor_frames import HEIGHT, WIDTH
 FPS = 25
 
 
-def _profile():
-    return (f'<profile description="test" width="{WIDTH}" height="{HEIGHT}" progressive="1" sample_aspect_num="1" '
-            f'sample_aspect_den="1" display_aspect_num="16" display_aspect_den="9" frame_rate_num="{FPS}" '
-            'frame_rate_den="1" colorspace="709"/>')
+def _profile(size):
+    return (f'<profile description="test" width="{size[0]}" height="{size[1]}" progressive="1" '
+            f'sample_aspect_num="1" sample_aspect_den="1" display_aspect_num="{size[0]}" '
+            f'display_aspect_den="{size[1]}" frame_rate_num="{FPS}" frame_rate_den="1" colorspace="709"/>')
 
 
 def _properties(properties, indent):
@@ -26,12 +26,12 @@ def _still(identifier, picture, length, extra):
             + " </producer>\n")
 
 
-def kdenlive_project(picture, filter_properties, length=125):
+def kdenlive_project(picture, filter_properties, length=125, size=(WIDTH, HEIGHT)):
     """A .kdenlive document; filter_properties by Kdenlive's names for them (the description's)."""
     out = length - 1
     bin_clip = {"kdenlive:clipname": "", "kdenlive:id": "2", "kdenlive:clip_type": "0"}
     return (f"<?xml version='1.0' encoding='utf-8'?>\n"
-            f'<mlt LC_NUMERIC="C" producer="main_bin" version="7.12.0">\n {_profile()}\n'
+            f'<mlt LC_NUMERIC="C" producer="main_bin" version="7.12.0">\n {_profile(size)}\n'
             + _still("producer0", picture, length, bin_clip)
             + ' <playlist id="main_bin">\n'
             + _properties({"kdenlive:docproperties.version": "1.04", "xml_retain": "1"}, "  ")
@@ -56,11 +56,11 @@ def kdenlive_project(picture, filter_properties, length=125):
             + '  <track producer="black_track"/>\n  <track producer="tractor0"/>\n </tractor>\n</mlt>\n')
 
 
-def shotcut_project(picture, filter_properties, length=125):
+def shotcut_project(picture, filter_properties, length=125, size=(WIDTH, HEIGHT)):
     """A Shotcut .mlt project; filter_properties by frei0r's numbers, as Shotcut's panel sets them."""
     out = length - 1
     return ('<?xml version="1.0" standalone="no"?>\n'
-            f'<mlt LC_NUMERIC="C" version="7.12.0" title="Tesselon" producer="main_bin">\n {_profile()}\n'
+            f'<mlt LC_NUMERIC="C" version="7.12.0" title="Tesselon" producer="main_bin">\n {_profile(size)}\n'
             + ' <playlist id="main_bin">\n' + _properties({"xml_retain": "1"}, "  ") + " </playlist>\n"
             + _still("producer0", picture, length, {}).replace(
                 " </producer>\n",
