@@ -82,11 +82,12 @@ std::string findPluginArgument(int argc, const char* const* argv) {
 CommandLineBinding::CommandLineBinding(CLI::App& app, const std::vector<DeclaredParameter>& parameters) {
   CommandLine& c = line_;
   app.add_option("INPUT", c.input,
-                 "Image to render, or a sequence such as in.####.png (default: a built-in test pattern)")
+                 "Image to render, a sequence such as in.####.png, a movie (frame 0 is its first), or - for raw "
+                 "frames on standard input (default: a built-in test pattern)")
       ->type_name("FILE");
   app.add_option("-o,--output", c.output,
                  "Image to write, or a sequence such as out.####.png or out.%04d.png; the extension "
-                 "chooses the format")
+                 "chooses the format; - writes raw frames to standard output")
       ->type_name("FILE");
   app.add_flag("-n,--dry-run", c.dryRun, "Check the inputs, outputs and options, say what would be rendered, write nothing");
   app.add_flag("-v,--verbose", c.verbose, "Say what was read, the depth used, the plan, and the time of each step of every frame");
@@ -120,6 +121,11 @@ CommandLineBinding::CommandLineBinding(CLI::App& app, const std::vector<Declared
                  "Convert the output to this colour space, such as linear or sRGB (default: the input's, "
                  "unconverted)")
       ->type_name("NAME")
+      ->group(kFiles);
+  app.add_option("--raw", c.raw,
+                 "Size of the raw frames of - as the input; frames on standard input and output are laid out as "
+                 "ffmpeg's -f rawvideo -pix_fmt rgba, rgba64le or gbrapf32le for --depth 8, 16 or float")
+      ->type_name("WxH")
       ->group(kFiles);
   app.add_option("--compression", c.compression,
                  "Compression of the output file as the format names it, such as zip, piz or none (OpenEXR, "

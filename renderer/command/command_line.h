@@ -23,8 +23,9 @@ struct ParameterText {
 };
 
 struct CommandLine {
-  std::string input;  // empty: the built-in test pattern
-  std::string output;
+  std::string input;  // empty: the built-in test pattern; "-": raw frames on standard input
+  std::string output;  // "-": raw frames on standard output
+  std::string raw;     // WIDTHxHEIGHT of the raw frames on standard input
   std::string plugin;  // empty: the plug-in beside the program
   bool about = false;
   bool listParams = false;

@@ -1,5 +1,6 @@
 #include "renderer/command/frame_loop.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -17,6 +19,8 @@
 #include "renderer/image_io/image_convert.h"
 #include "renderer/image_io/image_reader.h"
 #include "renderer/image_io/image_writer.h"
+#include "renderer/image_io/movie_reader.h"
+#include "renderer/image_io/raw_video.h"
 #include "renderer/image_io/output_target.h"
 #include "renderer/image_io/quiet_stderr.h"
 #include "renderer/image_io/test_pattern.h"
@@ -85,14 +89,28 @@ struct JobPlan {
   std::string sourceColorSpace;          // the input's; may be empty
   WriteOptions write;                    // with the colour space the output holds
   OutputFormat format;
+  std::optional<RawVideoLayout> movie;   // frame F is read from the input movie's frame F, decoded so
 };
 
 std::string inputName(const RenderJob& job, int64_t frame) {
+  if (job.rawInput) return "standard input";
   return job.input ? job.input->expand(frame) : "the test pattern";
+}
+
+// Frames are raw video there, which has no room for messages.
+Status checkStandardStreams(const RenderJob& job) {
+  if (job.rawInput && ::isatty(STDIN_FILENO) == 1) {
+    return fail("-: standard input is a terminal; pipe raw frames into it, such as from ffmpeg -f rawvideo");
+  }
+  if (job.outputToStdout && ::isatty(STDOUT_FILENO) == 1) {
+    return fail("-: standard output is a terminal; pipe the frames into a program such as ffmpeg -f rawvideo -i -");
+  }
+  return success();
 }
 
 // A frame's output may not be any frame's input: it would be gone, or half-written, when read.
 Status checkOutputs(const RenderJob& job) {
+  if (job.outputToStdout) return success();
   std::set<std::pair<dev_t, ino_t>> inputs;
   if (job.input) {
     const bool sequence = job.input->hasFrameField();
@@ -118,20 +136,46 @@ Expected<JobPlan> planJob(const RenderJob& job, const PluginSession& session) {
   JobPlan plan;
   const int64_t first = job.frames.first();
   std::string inputStoredType;
-  if (job.input) {
+  if (Status streams = checkStandardStreams(job); !streams) return Failure{streams.error()};
+  if (job.rawInput) {
+    plan.depth = job.rawInput->depth;
+    if (job.verbose) {
+      std::fprintf(stderr, "tesselon-render: input -: %s on standard input, frames from %lld\n",
+                   describeLayout(*job.rawInput).c_str(), static_cast<long long>(first));
+    }
+  } else if (job.input) {
     Expected<ImageHeader> header = [&] {
       const QuietStderr quiet;
       return readImageHeader(job.input->expand(first), ImageReadOptions{job.maxPixels});
     }();
     if (!header) return Failure{header.error()};
     const ImageHeader& h = header.value();
+    if (h.movie) {
+      if (job.input->hasFrameField()) {
+        return fail(job.input->expand(first) + ": is a movie; the frames of a sequence are images (name the movie "
+                    "itself as the input)");
+      }
+      if (job.frames.latest() >= h.frames) {
+        return fail(job.input->expand(first) + ": --frames asks for frame " + std::to_string(job.frames.latest()) +
+                    ", but the movie has " + std::to_string(h.frames) + " frames (0 to " +
+                    std::to_string(h.frames - 1) + ")");
+      }
+    }
     plan.depth = job.depth.value_or(h.depth);
+    // Decoded as a file of its depth is read: more than 8 bits straight to float for a float render.
+    if (h.movie) {
+      const ImageDepth decoded = h.depth == ImageDepth::Bits8 ? ImageDepth::Bits8
+                                 : plan.depth == ImageDepth::Float ? ImageDepth::Float
+                                                                   : ImageDepth::Bits16;
+      plan.movie = RawVideoLayout{h.width, h.height, decoded};
+    }
     plan.sourceColorSpace = h.colorSpace;
     inputStoredType = h.storedType;
     if (job.verbose) {
-      std::fprintf(stderr, "tesselon-render: input %s: %d x %d, %d channels of %s (%s), colour space %s\n",
+      const std::string frames = h.movie ? ", " + std::to_string(h.frames) + " frames" : "";
+      std::fprintf(stderr, "tesselon-render: input %s: %d x %d, %d channels of %s (%s%s), colour space %s\n",
                    job.input->expand(first).c_str(), h.width, h.height, h.channels, h.storedType.c_str(),
-                   h.format.c_str(), h.colorSpace.empty() ? "not named" : h.colorSpace.c_str());
+                   h.format.c_str(), frames.c_str(), h.colorSpace.empty() ? "not named" : h.colorSpace.c_str());
     }
   } else {
     plan.depth = job.depth.value_or(ImageDepth::Bits8);
@@ -155,9 +199,14 @@ Expected<JobPlan> planJob(const RenderJob& job, const PluginSession& session) {
 
   if (Status outputs = checkOutputs(job); !outputs) return Failure{outputs.error()};
   const std::string firstTarget = job.output.expand(first);
-  Expected<OutputFormat> format = probeOutputFormat(firstTarget, plan.depth, plan.write);
-  if (!format) return Failure{format.error()};
-  plan.format = format.value();
+  if (job.outputToStdout) {
+    // Raw video holds every depth, alpha and any colour space as they are.
+    plan.format = OutputFormat{"raw video", plan.depth, true, std::string(ffmpegPixelFormat(plan.depth)), true, ""};
+  } else {
+    Expected<OutputFormat> format = probeOutputFormat(firstTarget, plan.depth, plan.write);
+    if (!format) return Failure{format.error()};
+    plan.format = format.value();
+  }
   const OutputFormat& f = plan.format;
   auto refuseOrWarn = [&](const std::string& message) -> Status {
     if (job.strict) return fail(message + " (--strict)");
@@ -178,9 +227,11 @@ Expected<JobPlan> planJob(const RenderJob& job, const PluginSession& session) {
   }
   if (job.verbose) {
     std::fprintf(stderr,
-                 "tesselon-render: plan: %lld frame(s) from %lld, %s render by %s, %d thread(s), render scale "
+                 "tesselon-render: plan: %s from %lld, %s render by %s, %d thread(s), render scale "
                  "%d/%u; output %s as %s %s%s%s\n",
-                 static_cast<long long>(job.frames.count()), static_cast<long long>(first),
+                 (job.rawInput ? std::string("frames until standard input ends")
+                               : std::to_string(job.frames.count()) + " frame(s)").c_str(),
+                 static_cast<long long>(first),
                  depthWords(plan.depth).c_str(), job.path == RenderPath::Smart ? "smart render" : "the render command",
                  job.threads, job.renderScale.num, job.renderScale.den, job.output.text().c_str(), f.name.c_str(),
                  f.storedType.c_str(), held.empty() ? "" : ", colour space ", held.c_str());
@@ -194,15 +245,26 @@ struct StageTimes {
 
 class InputSource {
  public:
-  InputSource(const RenderJob& job, ImageDepth depth) : job_(job), depth_(depth) {}
+  InputSource(const RenderJob& job, const JobPlan& plan) : job_(job), depth_(plan.depth) {
+    if (plan.movie) movie_.emplace(job.input->expand(job.frames.first()), *plan.movie);
+    if (job.rawInput) stdin_.emplace(STDIN_FILENO, *job.rawInput, "standard input");
+  }
 
-  // The input of one frame at render scale and depth. A still or the pattern is read once.
+  // The input of one frame at render scale and depth, or none when standard input has ended.
+  // A still or the pattern is read once.
   Expected<const Image*> frame(int64_t frame, StageTimes& times) {
     const bool sequence = job_.input && job_.input->hasFrameField();
-    if (loaded_ && !sequence) return &prepared_;
+    if (loaded_ && !sequence && !movie_ && !stdin_) return &prepared_;
     Clock::time_point start = Clock::now();
-    Expected<Image> original = read(frame);
+    Expected<Image> original = [&]() -> Expected<Image> {
+      if (!stdin_) return read(frame);
+      Expected<std::optional<Image>> next = stdin_->next(frame);
+      if (!next) return Failure{next.error()};
+      if (!next.value()) return Image();
+      return std::move(*next.value());
+    }();
     if (!original) return Failure{original.error()};
+    if (original.value().empty()) return nullptr;
     times.read = millisecondsSince(start);
     start = Clock::now();
     fullWidth_ = original.value().width();
@@ -226,15 +288,19 @@ class InputSource {
   int32_t fullHeight() const { return fullHeight_; }
 
  private:
-  Expected<Image> read(int64_t frame) const {
+  Expected<Image> read(int64_t frame) {
     // The pattern is made at the render's depth, so that no detail is lost on the way.
     if (!job_.input) return makeTestPattern(depth_);
     const QuietStderr quiet;
-    return readImage(job_.input->expand(frame), ImageReadOptions{job_.maxPixels, depth_});
+    const ImageReadOptions options{job_.maxPixels, depth_};
+    if (movie_) return movie_->read(frame);
+    return readImage(job_.input->expand(frame), options);
   }
 
   const RenderJob& job_;
   ImageDepth depth_;
+  std::optional<MovieReader> movie_;
+  std::optional<RawFrameReader> stdin_;
   Image prepared_;
   bool loaded_ = false;
   int32_t fullWidth_ = 0, fullHeight_ = 0;
@@ -245,7 +311,7 @@ headless::RenderSettings settingsFor(const RenderJob& job, int64_t frame, const 
   s.currentTime = A_long(frame);
   s.timeStep = 1;
   s.timeScale = kFramesPerSecond;
-  const int64_t total = job.durationFrames;
+  const int64_t total = std::max(job.durationFrames, frame + 1);
   s.totalTime = total > INT32_MAX ? INT32_MAX : A_long(total);
   s.downsampleX = job.renderScale;
   s.downsampleY = s.downsampleX;
@@ -259,12 +325,20 @@ headless::RenderSettings settingsFor(const RenderJob& job, int64_t frame, const 
 }
 
 void listDryRun(const RenderJob& job) {
+  // Standard output carries frames only.
+  std::FILE* list = job.outputToStdout ? stderr : stdout;
+  if (job.rawInput) {
+    std::fprintf(list, "frames from %lld on: standard input (%s) -> %s\n", static_cast<long long>(job.frames.first()),
+                 describeLayout(*job.rawInput).c_str(), job.outputToStdout ? "standard output" : job.output.text().c_str());
+    return;
+  }
   for (int64_t i = 0; i < job.frames.count(); ++i) {
     const int64_t frame = job.frames.frameAt(i);
-    const std::string target = job.output.expand(frame);
-    const bool replaces = resolveOutputTarget(target).ok() && resolveOutputTarget(target).value().exists;
-    std::printf("frame %lld: %s -> %s%s\n", static_cast<long long>(frame), inputName(job, frame).c_str(),
-                target.c_str(), replaces ? " (replaces the existing file)" : "");
+    const std::string target = job.outputToStdout ? "standard output" : job.output.expand(frame);
+    const bool replaces =
+        !job.outputToStdout && resolveOutputTarget(target).ok() && resolveOutputTarget(target).value().exists;
+    std::fprintf(list, "frame %lld: %s -> %s%s\n", static_cast<long long>(frame), inputName(job, frame).c_str(),
+                 target.c_str(), replaces ? " (replaces the existing file)" : "");
   }
 }
 
@@ -272,12 +346,13 @@ void listDryRun(const RenderJob& job) {
 // rendered; its line for --verbose is printed once the write is done.
 class PendingWrite {
  public:
+  // toStdout: the image goes to standard output as a raw frame, target being a name for it.
   PendingWrite(Image image, std::string target, const WriteOptions& options, int64_t frame, StageTimes times,
-               bool converted)
+               bool converted, bool toStdout)
       : target_(std::move(target)), frame_(frame), times_(times), converted_(converted) {
-    written_ = std::async(std::launch::async, [this, image = std::move(image), options] {
+    written_ = std::async(std::launch::async, [this, image = std::move(image), options, toStdout] {
       const Clock::time_point start = Clock::now();
-      Status status = writeImage(image, target_, options);
+      Status status = toStdout ? writeRawFrame(STDOUT_FILENO, image, target_) : writeImage(image, target_, options);
       times_.write = millisecondsSince(start);
       return status;
     });
@@ -323,8 +398,14 @@ Status renderFrames(PluginSession& session, const RenderJob& job) {
     return success();
   }
 
-  InputSource input(job, plan.depth);
-  ProgressDisplay progress(stderr, job.progress);
+  // A reader that closes standard output makes the next write fail with EPIPE, which ends the
+  // run with a message, instead of a SIGPIPE that would end it without one.
+  if (job.outputToStdout) ::signal(SIGPIPE, SIG_IGN);
+  InputSource input(job, plan);
+  // Frames from standard input come until it ends: how many is not known, and no progress
+  // line can be drawn for them.
+  const bool untilInputEnds = job.rawInput.has_value();
+  ProgressDisplay progress(stderr, untilInputEnds ? ProgressMode::Never : job.progress);
   bool warnedAlpha = false;
   // Frames are written while the next ones are read and rendered, a few at a time (a PNG or
   // JPEG encoder uses one thread), as many as fit in about a gigabyte of pending images.
@@ -333,19 +414,39 @@ Status renderFrames(PluginSession& session, const RenderJob& job) {
   constexpr std::size_t kMostWritesAtOnce = 3, kPendingBytes = std::size_t(1) << 30;
   std::deque<std::unique_ptr<PendingWrite>> pending;
   const int64_t count = job.frames.count();
-  for (int64_t i = 0; i < count; ++i) {
-    const int64_t frame = job.frames.frameAt(i);
+  std::optional<std::pair<int32_t, int32_t>> streamSize;  // of the frames on standard output
+  int64_t i = 0;
+  for (; untilInputEnds || i < count; ++i) {
+    const int64_t frame = untilInputEnds ? job.frames.first() + i : job.frames.frameAt(i);
+    if (frame > INT32_MAX) return fail("standard input: frame " + std::to_string(frame) + " is past the last frame, 2147483647");
     progress.update("frame", i, count);
     StageTimes times;
     Expected<const Image*> source = input.frame(frame, times);
     if (!source) return Failure{source.error()};
+    if (source.value() == nullptr) break;  // standard input has ended
     Clock::time_point start = Clock::now();
     Expected<Image> rendered = session.render(*source.value(), settingsFor(job, frame, input), job.path);
     if (!rendered) return Failure{rendered.error()};
     times.render = millisecondsSince(start);
-    const std::string target = job.output.expand(frame);
+    const std::string target =
+        job.outputToStdout ? "standard output: frame " + std::to_string(frame) : job.output.expand(frame);
     if (rendered.value().empty()) {
       return fail(target + ": the render is empty (the region lies outside the layer)");
+    }
+    if (job.outputToStdout) {
+      // Raw video has one frame size, the first frame's.
+      const std::pair<int32_t, int32_t> size{rendered.value().width(), rendered.value().height()};
+      if (!streamSize) {
+        streamSize = size;
+        if (job.verbose) {
+          std::fprintf(stderr, "tesselon-render: output -: %s on standard output\n",
+                       describeLayout({size.first, size.second, plan.depth}).c_str());
+        }
+      } else if (size != *streamSize) {
+        return fail(target + ": the render is " + std::to_string(size.first) + " x " + std::to_string(size.second) +
+                    ", the frames before it " + std::to_string(streamSize->first) + " x " +
+                    std::to_string(streamSize->second) + " (raw video holds frames of one size)");
+      }
     }
     if (!plan.format.holdsAlpha && !warnedAlpha && hasTransparency(rendered.value())) {
       const std::string message = target + ": " + plan.format.name +
@@ -365,14 +466,18 @@ Status renderFrames(PluginSession& session, const RenderJob& job) {
     }
     times.convert = millisecondsSince(start);
     const std::size_t imageBytes = output.rowBytes() * std::size_t(output.height());
-    const std::size_t writesAtOnce = std::clamp<std::size_t>(kPendingBytes / std::max<std::size_t>(imageBytes, 1), 1,
-                                                             kMostWritesAtOnce);
+    // Frames on standard output are written one after another, in order.
+    const std::size_t writesAtOnce =
+        job.outputToStdout ? 1
+                           : std::clamp<std::size_t>(kPendingBytes / std::max<std::size_t>(imageBytes, 1), 1,
+                                                     kMostWritesAtOnce);
     while (pending.size() >= writesAtOnce) {
       Status written = pending.front()->finish(job.verbose, progress);
       pending.pop_front();
       if (!written) return written;
     }
-    pending.push_back(std::make_unique<PendingWrite>(std::move(output), target, plan.write, frame, times, converting));
+    pending.push_back(std::make_unique<PendingWrite>(std::move(output), target, plan.write, frame, times, converting,
+                                                     job.outputToStdout));
     progress.update("frame", i + 1, count);
   }
   while (!pending.empty()) {
@@ -381,6 +486,7 @@ Status renderFrames(PluginSession& session, const RenderJob& job) {
     if (!written) return written;
   }
   progress.finish();
+  if (untilInputEnds && i == 0) return fail("standard input: no frames (it ended before the first)");
   return success();
 }
 

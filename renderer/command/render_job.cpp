@@ -12,6 +12,9 @@
 namespace tesselon {
 namespace {
 
+// The name that stands for standard input as the INPUT and standard output as the output.
+constexpr std::string_view kStandardStream = "-";
+
 Failure optionFailure(std::string_view option, const std::string& reason) {
   return fail(std::string(option) + ": " + reason);
 }
@@ -74,7 +77,14 @@ Expected<RenderJob> makeRenderJob(const CommandLine& line) {
   Expected<SequencePattern> output = parseSequencePattern(line.output);
   if (!output) return optionFailure(line.output, output.error());
   job.output = std::move(output).value();
-  if (!line.input.empty()) {
+  job.outputToStdout = line.output == kStandardStream;
+  const bool inputFromStdin = line.input == kStandardStream;
+  if (!line.raw.empty() && !inputFromStdin) {
+    return optionFailure("--raw", "gives the size of the frames on standard input, which - as the INPUT reads");
+  }
+  if (inputFromStdin) {
+    if (line.raw.empty()) return fail("-: frames on standard input need their size (--raw WIDTHxHEIGHT)");
+  } else if (!line.input.empty()) {
     Expected<SequencePattern> input = parseSequencePattern(line.input);
     if (!input) return optionFailure(line.input, input.error());
     job.input = std::move(input).value();
@@ -82,7 +92,7 @@ Expected<RenderJob> makeRenderJob(const CommandLine& line) {
 
   const bool inputIsSequence = job.input && job.input->hasFrameField();
   if (line.frames.empty()) {
-    if (job.output.hasFrameField() || inputIsSequence) {
+    if ((job.output.hasFrameField() || inputIsSequence) && !inputFromStdin) {
       return optionFailure(job.output.hasFrameField() ? line.output : line.input,
                            "a sequence needs the frames to render (--frames such as 1-48)");
     }
@@ -92,7 +102,17 @@ Expected<RenderJob> makeRenderJob(const CommandLine& line) {
     if (!frames) return optionFailure("--frames", frames.error());
     job.frames = frames.value();
   }
-  if (!job.output.hasFrameField() && job.frames.count() > 1) {
+  if (inputFromStdin) {
+    if (job.frames.count() > 1) {
+      return optionFailure("--frames", "frames from standard input follow it until it ends; give the number of the "
+                                       "first only (such as --frames 1)");
+    }
+    if (!job.output.hasFrameField() && !job.outputToStdout) {
+      return optionFailure(line.output, "frames from standard input need a frame field such as #### or %04d in the "
+                                        "output name, or - for standard output");
+    }
+  }
+  if (!job.output.hasFrameField() && !job.outputToStdout && job.frames.count() > 1) {
     return optionFailure(line.output, "several frames need a frame field such as #### or %04d in the output name");
   }
   job.durationFrames = job.frames.latest() + 1;
@@ -102,6 +122,10 @@ Expected<RenderJob> makeRenderJob(const CommandLine& line) {
     job.chunk = chunk.value();
   }
   job.skipExisting = line.skipExisting;
+  if ((inputFromStdin || job.outputToStdout) && (job.chunk || job.skipExisting || line.frameStatus)) {
+    return fail(std::string(job.chunk ? "--chunk" : job.skipExisting ? "--skip-existing" : "--frame-status") +
+                " takes the frames of files; - as the INPUT or output streams them");
+  }
 
   Expected<PF_RationalScale> scale = parseRenderScale(line.renderScale);
   if (!scale) return optionFailure("--render-scale", scale.error());
@@ -115,6 +139,11 @@ Expected<RenderJob> makeRenderJob(const CommandLine& line) {
   Expected<std::optional<ImageDepth>> depth = parseDepth(line.depth);
   if (!depth) return fail(depth.error());
   job.depth = depth.value();
+  if (inputFromStdin) {
+    Expected<RawVideoLayout> layout = parseRawSize(line.raw, job.depth.value_or(ImageDepth::Bits8));
+    if (!layout) return optionFailure("--raw", layout.error());
+    job.rawInput = layout.value();
+  }
   Expected<int> threads = parseThreads(line.threads);
   if (!threads) return fail(threads.error());
   job.threads = threads.value();

@@ -11,6 +11,7 @@
 #include "renderer/image_io/expected.h"
 #include "renderer/image_io/image_writer.h"
 #include "renderer/command/frame_chunk.h"
+#include "renderer/image_io/raw_video.h"
 #include "renderer/command/frame_range.h"
 #include "renderer/command/keyframes.h"
 #include "renderer/command/plugin_session.h"
@@ -28,8 +29,12 @@ struct ParameterTrack {
 };
 
 struct RenderJob {
-  std::optional<SequencePattern> input;  // none: the built-in test pattern
+  std::optional<SequencePattern> input;  // none: the built-in test pattern, or standard input
+  // "-" as the input: raw frames on standard input in this layout, numbered from the first of
+  // the frames until the input ends.
+  std::optional<RawVideoLayout> rawInput;
   SequencePattern output;
+  bool outputToStdout = false;  // "-" as the output: raw frames on standard output
   FrameList frames;             // the whole list given
   std::optional<FrameChunk> chunk;  // none: every frame of the list
   int64_t durationFrames = 1;   // the layer's duration: up to the list's latest frame, whatever part is rendered

@@ -263,6 +263,8 @@ Expected<ImageHeader> readHeaderOrThrow(const std::filesystem::path& path, const
   header.storedType = description.format.c_str();
   header.format = opened.value()->format_name();
   header.colorSpace = description.get_string_attribute("oiio:ColorSpace");
+  header.movie = description.get_int_attribute("oiio:Movie", 0) != 0;
+  if (header.movie) header.frames = std::max(0, description.get_int_attribute("oiio:subimages", 0));
   opened.value()->close();
   (void)opened.value()->geterror();
   return header;

@@ -32,6 +32,8 @@ struct ImageHeader {
   std::string storedType;                // "uint16", "half", ... as OpenImageIO names it
   std::string format;                    // OpenImageIO's format name: "png", "openexr"
   std::string colorSpace;                // oiio:ColorSpace as the reader names it; may be empty
+  bool movie = false;                    // a movie (OpenImageIO's ffmpeg reader knows it)
+  int64_t frames = 1;                    // a movie's frames as its container counts them; 1 for an image
 };
 
 // Reads the first image of a file in any format OpenImageIO reads (PNG, TIFF, OpenEXR,
