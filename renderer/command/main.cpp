@@ -36,11 +36,16 @@ int usageError(const std::string& message) {
   return kExitUsage;
 }
 
-// The plug-in built beside this program.
+// The plug-in beside this program, where the build puts it, or where the install puts it
+// relative to the program: PREFIX/bin/tesselon-render loads PREFIX/lib/tesselon/Tesselon.so.
+// The program's own path, not the name it was started by, so that links to it work too.
 std::filesystem::path defaultPluginPath() {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return (ec ? std::filesystem::path(".") : self.parent_path()) / TESSELON_PLUGIN_FILE_NAME;
+  const std::filesystem::path folder = ec ? std::filesystem::path(".") : self.parent_path();
+  const std::filesystem::path beside = folder / TESSELON_PLUGIN_FILE_NAME;
+  const std::filesystem::path installed = folder / TESSELON_PLUGIN_FROM_PROGRAM / TESSELON_PLUGIN_FILE_NAME;
+  return std::filesystem::exists(beside, ec) || !std::filesystem::exists(installed, ec) ? beside : installed;
 }
 
 int run(int argc, char** argv) {

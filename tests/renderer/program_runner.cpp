@@ -84,4 +84,71 @@ ProgramResult runProgram(const std::string& path, const std::vector<std::string>
   return program.finish();
 }
 
+std::vector<ProgramResult> runPipeline(const std::vector<Command>& commands, const std::string& input) {
+  struct Stage {
+    pid_t pid = -1;
+    std::string errName;
+    int errFd = -1;
+  };
+  std::vector<Stage> stages(commands.size());
+  char outName[] = "/tmp/tesselon-pipe-out-XXXXXX";
+  const int outFd = ::mkstemp(outName);
+  if (outFd < 0) throw std::runtime_error("cannot create capture files");
+  int previous = ::open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY | O_CLOEXEC);
+  if (previous < 0) throw std::runtime_error("cannot open " + input);
+  std::string failure;
+  for (std::size_t i = 0; i < commands.size() && failure.empty(); ++i) {
+    char errName[] = "/tmp/tesselon-pipe-err-XXXXXX";
+    stages[i].errFd = ::mkstemp(errName);
+    stages[i].errName = errName;
+    int ends[2] = {-1, -1};
+    const bool last = i + 1 == commands.size();
+    if (!last && ::pipe2(ends, O_CLOEXEC) != 0) {
+      failure = "cannot make a pipe";
+      break;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, previous, 0);
+    posix_spawn_file_actions_adddup2(&actions, last ? outFd : ends[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, stages[i].errFd, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(commands[i].path.c_str()));
+    for (const std::string& a : commands[i].arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (::posix_spawnp(&stages[i].pid, commands[i].path.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+      stages[i].pid = -1;
+      failure = "cannot start " + commands[i].path;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(previous);
+    previous = -1;
+    if (!last) {
+      ::close(ends[1]);
+      previous = ends[0];
+    }
+  }
+  if (previous >= 0) ::close(previous);
+  std::vector<ProgramResult> results(commands.size());
+  for (std::size_t i = 0; i < stages.size(); ++i) {
+    if (stages[i].pid > 0) {
+      if (!failure.empty()) ::kill(stages[i].pid, SIGKILL);
+      int status = 0;
+      while (::waitpid(stages[i].pid, &status, 0) < 0) {
+      }
+      results[i].exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (stages[i].errFd >= 0) {
+      ::close(stages[i].errFd);
+      results[i].err = slurp(stages[i].errName);
+      ::unlink(stages[i].errName.c_str());
+    }
+  }
+  ::close(outFd);
+  results.back().out = slurp(outName);
+  ::unlink(outName);
+  if (!failure.empty()) throw std::runtime_error(failure);
+  return results;
+}
+
 }  // namespace tesselon::testing

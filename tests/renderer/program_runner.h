@@ -36,4 +36,15 @@ class RunningProgram {
 // Runs path with the arguments to its end.
 ProgramResult runProgram(const std::string& path, const std::vector<std::string>& arguments);
 
+struct Command {
+  std::string path;  // a name without a slash is looked for on PATH
+  std::vector<std::string> arguments;
+};
+
+// The programs at once, each one's standard output piped into the next one's standard input,
+// as a shell runs a | b | c: the first reads the file named by input (none: an empty input),
+// the last one's standard output is captured. One result a program, in order, each with its
+// exit code and standard error; out is empty but for the last.
+std::vector<ProgramResult> runPipeline(const std::vector<Command>& commands, const std::string& input = "");
+
 }  // namespace tesselon::testing
