@@ -292,6 +292,7 @@ const UsageCase kUsage[] = {
     {"SizeForAFile", {"in.png", "-o", "-", "--raw", "8x8"}, "--raw: gives the size of the frames on standard input"},
     {"FrameRangeFromStdin", {"-", "-o", "-", "--raw", "8x8", "--frames", "1-3"}, "give the number of the first only"},
     {"OneFileFromStdin", {"-", "-o", "out.png", "--raw", "8x8"}, "out.png: frames from standard input need a frame field"},
+    {"ChunkOfStdout", {"in.png", "-o", "-", "--frames", "0-9", "--chunk", "1/2"}, "--chunk takes the frames of files"},
 };
 
 TEST(RenderVideo, PipeOptionsThatCannotWorkAreUsageErrors) {
