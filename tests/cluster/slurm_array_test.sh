@@ -31,7 +31,7 @@ fi
 shift
 
 renderer=$(realpath "$1")
-submitter=$(realpath "$2")
+submitter=$(realpath "$2")  # finds the renderer beside it, as when both are installed
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=slurm_cluster.sh
 . "$here/slurm_cluster.sh"
@@ -52,6 +52,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
+[ "$(dirname "$submitter")" = "$(dirname "$renderer")" ] || fail "tesselon-slurm is not beside tesselon-render"
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -99,7 +100,7 @@ same_as_local() {
 
 # The array: 6 tasks of 8 frames, 2 CPUs each (--threads 2), beside one local run on all.
 started=$(now)
-job=$("$submitter" submit --frames 1-48 --tasks 6 --cpus-per-task 2 --renderer "$renderer" -- \
+job=$("$submitter" submit --frames 1-48 --tasks 6 --cpus-per-task 2 -- \
   -o "$T/array $odd/out $odd.####.png" "${render_args[@]}")
 wait_for_job "$job"
 array_seconds=$(elapsed "$started" "$(now)")
@@ -112,7 +113,7 @@ echo "speed-up of the array over the local run: $(ratio "$local_seconds" "$array
 # Three tasks on one thread each; the second is cancelled once it has written two of its 16
 # frames (17-32) and before it has written them all.
 out="$T/resumed $odd/out $odd.####.png"
-job=$("$submitter" submit --frames 1-48 --tasks 3 --cpus-per-task 1 --renderer "$renderer" -- -o "$out" "${render_args[@]}")
+job=$("$submitter" submit --frames 1-48 --tasks 3 --cpus-per-task 1 -- -o "$out" "${render_args[@]}")
 written_of_second() { ls "$T/resumed $odd" | grep -c -E "\.00(1[7-9]|2[0-9]|3[0-2])\.png$" || true; }
 cluster_wait_for 120 eval '[ "$(written_of_second)" -ge 2 ]' || fail "the second task wrote no frames"
 slurm scancel "${job}_2"
@@ -121,7 +122,7 @@ written=$(written_of_second)
 [ "$written" -lt 16 ] || fail "the second task finished before it was cancelled"
 grep -q -i cancelled "$T/resumed $odd/tesselon-${job}_2.log" || fail "the second task's log does not say it was cancelled"
 
-status=$("$submitter" status --frames 1-48 --renderer "$renderer" -- -o "$out" "${render_args[@]}")
+status=$("$submitter" status --frames 1-48 -- -o "$out" "${render_args[@]}")
 echo "$status"
 missing=$(sed -n 's/^missing frames: //p' <<<"$status")
 expected=$(for f in $(seq 17 32); do [ -e "$T/resumed $odd/$(frame_name "$f")" ] || echo "$f"; done)
@@ -130,15 +131,15 @@ grep -q "^missing: $((16 - written))$" <<<"$status" || fail "status: $status"
 
 # The resubmission renders the missing frames only: the frames already there keep their files.
 before=$(cd "$T/resumed $odd" && stat -c '%i %y %n' -- *.png | sort)
-job=$("$submitter" resubmit --frames 1-48 --tasks 2 --cpus-per-task 2 --renderer "$renderer" -- -o "$out" "${render_args[@]}" \
+job=$("$submitter" resubmit --frames 1-48 --tasks 2 --cpus-per-task 2 -- -o "$out" "${render_args[@]}" \
   2>"$T/resubmit.err")
 grep -q "$((16 - written)) frames ($missing) in 2 tasks" "$T/resubmit.err" || fail "resubmit: $(cat "$T/resubmit.err")"
 wait_for_job "$job"
 after=$(cd "$T/resumed $odd" && stat -c '%i %y %n' -- *.png | sort)
 [ "$(comm -23 <(echo "$before") <(echo "$after"))" = "" ] || fail "the resubmission rewrote frames that were there"
 same_as_local "$T/resumed $odd"
-"$submitter" status --frames 1-48 --renderer "$renderer" -- -o "$out" "${render_args[@]}" | grep -q '^missing: 0$' ||
+"$submitter" status --frames 1-48 -- -o "$out" "${render_args[@]}" | grep -q '^missing: 0$' ||
   fail "frames still missing after the resubmission"
-[ -z "$("$submitter" resubmit --frames 1-48 --tasks 2 --renderer "$renderer" -- -o "$out" "${render_args[@]}" 2>&1 >/dev/null |
+[ -z "$("$submitter" resubmit --frames 1-48 --tasks 2 -- -o "$out" "${render_args[@]}" 2>&1 >/dev/null |
   grep -v 'every frame is done')" ] || fail "a resubmission of a finished render sent a job"
 echo "passed in $SECONDS s"
