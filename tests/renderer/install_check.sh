@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# cmake --install puts tesselon-render and tesselon-contact-sheet in PREFIX/bin and the plug-in
-# they load in PREFIX/lib/tesselon. The installed renderer, started from another folder and by
-# a link on PATH, renders what the built one renders; --plugin still chooses the plug-in; no
-# installed program or plug-in looks for libraries in the build tree.
+# cmake --install puts tesselon-render, tesselon-contact-sheet and tesselon-slurm in PREFIX/bin
+# and the plug-in they load in PREFIX/lib/tesselon. The installed renderer, started from another
+# folder and by a link on PATH, renders what the built one renders; --plugin still chooses the
+# plug-in; no installed program or plug-in looks for libraries in the build tree; tesselon-slurm
+# runs the renderer installed beside it.
 # Usage: install_check.sh BUILD_DIR BUILT_RENDERER
 set -euo pipefail
 build=$(cd "$1" && pwd) built=$2
@@ -35,3 +36,10 @@ if "$prefix/bin/tesselon-render" --plugin "$scratch/missing.so" -o plugin.png 2>
   exit 1
 fi
 grep -qF "$scratch/missing.so" plugin.err || { echo "--plugin was not used:" >&2; cat plugin.err >&2; exit 1; }
+
+# tesselon-slurm, started by a link on a PATH without the renderer, runs the one installed beside it.
+[ -x "$prefix/bin/tesselon-slurm" ] || { echo "not installed: bin/tesselon-slurm" >&2; exit 1; }
+mkdir "$scratch/submitter"
+ln -s "$prefix/bin/tesselon-slurm" "$scratch/submitter/"
+PATH=$scratch/submitter:/usr/bin:/bin tesselon-slurm status --frames 1 -- -o installed.png >status.txt
+grep -qx 'done: 1' status.txt || { echo "tesselon-slurm status:" >&2; cat status.txt >&2; exit 1; }
