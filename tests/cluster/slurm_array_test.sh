@@ -26,7 +26,8 @@ if [ "${1:-}" != --inside ]; then
   for program in munged mungekey slurmctld slurmd sbatch squeue scancel sinfo ip; do
     command -v "$program" >/dev/null || { echo "$program is missing: run scripts/install-deps.sh --tests" >&2; exit 1; }
   done
-  exec unshare --net --pid --fork --mount-proc bash "$0" --inside "$@"
+  # --kill-child: when this test is stopped (a timeout), the shell inside is told, and cleans up.
+  exec unshare --net --pid --fork --mount-proc --kill-child=TERM bash "$0" --inside "$@"
 fi
 shift
 
