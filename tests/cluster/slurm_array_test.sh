@@ -111,6 +111,14 @@ logs=$(cd "$T/array $odd" && ls tesselon-*.log | sort | tr '\n' ' ')
 echo "48 frames: one local run $local_seconds s, the array of 6 tasks of 2 threads $array_seconds s (submit to done)"
 echo "speed-up of the array over the local run: $(ratio "$local_seconds" "$array_seconds")"
 
+# A misspelt option is the renderer's usage error before anything is submitted.
+if "$submitter" submit --frames 1-48 --tasks 6 -- -o "$T/array $odd/typo.####.png" --rotatoin 5 \
+  2>"$T/typo.err"; then
+  fail "a submission with a misspelt option succeeded"
+fi
+grep -q -e "--rotatoin (did you mean --rotation?)" "$T/typo.err" || fail "the misspelt option: $(cat "$T/typo.err")"
+[ -z "$(slurm squeue -h)" ] || fail "a submission with a misspelt option sent a job"
+
 # Three tasks on one thread each; the second is cancelled once it has written two of its 16
 # frames (17-32) and before it has written them all.
 out="$T/resumed $odd/out $odd.####.png"
