@@ -5,8 +5,8 @@ Each editor runs on a virtual X display of its own (as in tests/editors/), with 
 its Kdenlive description and its Shotcut panel installed into a scratch prefix, and opens a
 project whose clip carries the filter. The script clicks the clip and the tab that shows its
 effects, and saves the part of the screen with the panel and the monitor as a JPEG in docs/.
-The clicks are at the places where Kdenlive 22.12 and Shotcut 22.12 put the clip and the tab on
-a 1600 x 1000 screen with their first-start layouts; look at the pictures after a run.
+The clicks are at the places where Kdenlive 22.12 and Shotcut 22.12 put the clip and the tab
+(tests/editors/editor_layouts.py); look at the pictures after a run.
 
 Usage: editor_screenshots.py [BUILD_DIR]   (default build/release)
 """
@@ -21,6 +21,7 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "editors"))
 
 from editor_frames import install  # noqa: E402
+from editor_layouts import KDENLIVE, SHOTCUT  # noqa: E402
 from editor_projects import kdenlive_project, shotcut_project  # noqa: E402
 from editor_session import EditorSession  # noqa: E402
 from shotcut_app import make_shotcut_app  # noqa: E402
@@ -50,10 +51,10 @@ def kdenlive(folder, prefix, still, output):
         if session.wait_for([r'Setting parameter\s+"Pixel Aspect"'], 90):
             sys.exit("Kdenlive did not open the project:\n" + session.log()[-2000:])
         time.sleep(3)
-        session.click(200, 550)   # the clip on track V1
-        session.click(1362, 952)  # the Effect/Composition Stack tab
+        session.click(*KDENLIVE["clip"])
+        session.click(*KDENLIVE["effect stack tab"])
         time.sleep(2)
-        session.screenshot(output, crop=(954, 35, 646, 702))
+        session.screenshot(output, crop=KDENLIVE["panel crop"])
 
 
 def shotcut(folder, prefix, still, output):
@@ -66,10 +67,10 @@ def shotcut(folder, prefix, still, output):
         if session.wait_for([r'added filter "Tesselon"', r"<MainWindow::open> \"/"], 60):
             sys.exit("Shotcut did not open the project:\n" + session.log()[-2000:])
         time.sleep(5)
-        session.click(250, 830)  # the clip on track V1
-        session.click(103, 708)  # the Filters tab
+        session.click(*SHOTCUT["clip"])
+        session.click(*SHOTCUT["filters tab"])
         time.sleep(2)
-        session.screenshot(output, crop=(0, 86, 1273, 467))
+        session.screenshot(output, crop=SHOTCUT["panel crop"])
 
 
 def main():

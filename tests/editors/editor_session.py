@@ -114,8 +114,20 @@ class EditorSession:
         """A short X client (xdotool, a screen grab) on the session's display."""
         subprocess.run(command, check=True, env=self.environment, stdout=subprocess.DEVNULL, timeout=60)
 
-    def click(self, x, y, settle=2.0):
-        self.run(["xdotool", "mousemove", str(x), str(y), "click", "1"])
+    def click(self, x, y, settle=2.0, times=1):
+        self.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", str(times), "1"])
+        time.sleep(settle)
+
+    def type_into(self, x, y, text, clicks, commit_key):
+        """Clicks a number field (twice to edit a Kdenlive value, three times to select a
+        Shotcut one), replaces its text and commits it."""
+        self.click(x, y, settle=1.0, times=clicks)
+        self.key("ctrl+a")
+        self.run(["xdotool", "type", "--delay", "50", text])
+        self.key(commit_key)
+
+    def key(self, name, settle=0.5):
+        self.run(["xdotool", "key", name])
         time.sleep(settle)
 
     def screenshot(self, path, crop=None):

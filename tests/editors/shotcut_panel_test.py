@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""The real Shotcut picks up the filter's panel from an installed prefix (its log says
-'added filter "Tesselon"') and opens a project that uses the filter; the project, with the
-property values the panel writes (frei0r's numbered properties, six significant digits),
-rendered by melt gives tesselon-render's frames byte for byte.
+"""The real Shotcut with the filter and its panel installed into a prefix of the test's own:
+it picks up the panel (its log says 'added filter "Tesselon"') and opens a project that uses
+the filter; values typed into the panel, in percent and degrees, and a checkbox clicked there
+are saved as frei0r's numbers (120 % as 1.1, 30 degrees as 0.0833333, six significant digits);
+and both the project it opened and the project it saved, rendered by melt, give
+tesselon-render's frames byte for byte, keyframes included.
 
 Usage: shotcut_panel_test.py CMAKE BUILD_DIR TESSELON_RENDER FFMPEG MELT
 """
@@ -11,19 +13,41 @@ import re
 import shutil
 import sys
 import tempfile
+import time
+import xml.etree.ElementTree as ElementTree
 
 from editor_frames import frame_differences, install, make_input, melt_frames, renderer_frames
+from editor_layouts import SHOTCUT
 from editor_projects import shotcut_project
 from editor_session import EditorSession
 from shotcut_app import make_shotcut_app
 
-# What the panel stores for Horizontal Scale 120 %, Vertical Scale 80 %, Tile Size 10 % (its
-# default), Rotation keyframed from 30 to 90 degrees over frames 0 to 4, Cut Tiles off, Draft
-# on and square pixels, and the renderer's options for the same.
-PROPERTIES = {"0": "1.1", "1": "0.9", "2": "0.130435", "3": "0=0.0833333;4=0.25", "4": "0", "5": "1", "6": "0.5"}
-RENDERER_OPTIONS = ["--horizontal-scale", "120", "--vertical-scale", "80", "--tile-size", "10",
-                    "--rotation", "0:30,4:90", "--no-cut-tiles", "--quality", "low", "--pixel-aspect", "1/1"]
 LAST_FRAME = 4
+# The project as written, with what the panel stores for Horizontal Scale 100 %, Vertical Scale
+# keyframed from 80 % to 140 % over frames 0 to 4, Tile Size 10 % (its default), Rotation 0,
+# Cut Tiles off, Draft off and square pixels; and the renderer's options for the same.
+WRITTEN = {"0": "1", "1": "0=0.9;4=1.2", "2": "0.130435", "3": "0", "4": "0", "5": "0", "6": "0.5"}
+WRITTEN_OPTIONS = ["--horizontal-scale", "100", "--vertical-scale", "0:80,4:140", "--tile-size", "10",
+                   "--rotation", "0", "--no-cut-tiles", "--quality", "high"]
+# Typed into the panel (Horizontal Scale 120 %, Rotation 30 degrees), Draft clicked on; what
+# Shotcut then saves for the values it does not animate, and the renderer's options for it.
+TYPED = {"Horizontal Scale": "120", "Rotation": "30"}
+SAVED = {"0": 1.1, "2": 0.130435, "3": 0.0833333, "4": 0, "5": 1, "6": 0.5}
+SAVED_OPTIONS = ["--horizontal-scale", "120", "--vertical-scale", "0:80,4:140", "--tile-size", "10",
+                 "--rotation", "30", "--no-cut-tiles", "--quality", "low"]
+
+
+def saved_values(project):
+    values = {}
+    for element in ElementTree.parse(project).getroot().iter("filter"):
+        properties = {p.get("name"): p.text or "" for p in element.iter("property")}
+        if properties.get("mlt_service") == "frei0r.tesselon":
+            for name in SAVED:
+                try:
+                    values[name] = float(properties.get(name, "nan"))
+                except ValueError:
+                    values[name] = properties[name]
+    return values
 
 
 def main():
@@ -37,26 +61,46 @@ def main():
         program = make_shotcut_app(os.path.join(folder, "app"), prefix)
         picture = os.path.join(folder, "input.png")
         make_input(ffmpeg, picture)
+        written = os.path.join(folder, "written.mlt")
+        with open(written, "w", encoding="utf-8") as out:
+            out.write(shotcut_project(picture, WRITTEN))
         project = os.path.join(folder, "project.mlt")
-        with open(project, "w", encoding="utf-8") as out:
-            out.write(shotcut_project(picture, PROPERTIES))
+        shutil.copy(written, project)
 
         with EditorSession(os.path.join(folder, "session"), {"FREI0R_PATH": module_folder}) as session:
             session.start([program, project])
             expected = [r'added filter "Tesselon"', r'<MainWindow::open> "%s"' % re.escape(project)]
             missing = session.wait_for(expected, 60)
-            session.stop_program()
             if missing:
                 problems.append("Shotcut's log does not show " + ", ".join(missing))
                 problems.append("the log ends:\n" + session.log()[-3000:])
-            panel_warnings = [line for line in session.log().splitlines()
-                              if "filters/tesselon/" in line and "reading filter metadata" not in line]
-            problems += ["Shotcut: " + line for line in panel_warnings]
+            else:
+                time.sleep(3)
+                session.click(*SHOTCUT["clip"])
+                session.click(*SHOTCUT["filters tab"])
+                for name, text in TYPED.items():
+                    session.type_into(*SHOTCUT[name], text, clicks=3, commit_key="Tab")
+                session.click(*SHOTCUT["Draft"], settle=1.0)
+                modified = os.path.getmtime(project)
+                session.key("ctrl+s", settle=0)
+                deadline = time.monotonic() + 20
+                while os.path.getmtime(project) == modified and time.monotonic() < deadline:
+                    time.sleep(0.5)
+                time.sleep(1)
+            session.stop_program()
+            # The panel's own files load without QML errors or warnings.
+            problems += ["Shotcut: " + line for line in session.log().splitlines()
+                         if "filters/tesselon/" in line and "reading filter metadata" not in line]
 
-        frames_from_melt = melt_frames(melt, project, LAST_FRAME, module_folder, folder)
-        rendered = renderer_frames(render, ffmpeg, picture, LAST_FRAME, RENDERER_OPTIONS, folder)
-        problems += ["melt against tesselon-render: " + p for p in frame_differences(frames_from_melt, rendered,
-                                                                                      LAST_FRAME)]
+        if not missing:
+            values = saved_values(project)
+            if values != SAVED:
+                problems.append(f"Shotcut saved {values}, not {SAVED}")
+        for name, path, options in (("written", written, WRITTEN_OPTIONS), ("saved", project, SAVED_OPTIONS)):
+            frames_from_melt = melt_frames(melt, path, LAST_FRAME, module_folder, folder)
+            rendered = renderer_frames(render, ffmpeg, picture, LAST_FRAME, options, folder)
+            problems += [f"the {name} project in melt against tesselon-render: {p}"
+                         for p in frame_differences(frames_from_melt, rendered, LAST_FRAME)]
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     for problem in problems:
