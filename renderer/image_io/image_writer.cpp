@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "renderer/image_io/channel_mapping.h"
 #include "renderer/image_io/image_convert.h"
+#include "renderer/image_io/checked_file_proxy.h"
 #include "renderer/image_io/image_reader.h"
+#include "renderer/image_io/memory_file.h"
 #include "renderer/image_io/oiio_messages.h"
 #include "renderer/image_io/sibling_temp_file.h"
 
@@ -109,11 +112,17 @@ std::vector<T, UnclearedAllocator<T>> fileBuffer(const Image& image, int channel
   return buffer;
 }
 
+std::string reasonGiven(const std::string& error) {
+  const std::string line = oneLine(error);
+  return line.empty() ? "the image library gives no reason" : line;
+}
+
 // An output opened on a name, with the header it will be given.
 struct WritePlan {
   std::unique_ptr<OIIO::ImageOutput> output;
   OIIO::ImageSpec header;
   AlphaStorage alpha = AlphaStorage::Straight;
+  bool opened = false;  // the writer took the header and opened its file
 };
 
 // Opens, writes and closes; the file is closed when this returns, whatever happened.
@@ -121,8 +130,9 @@ Status writeThrough(WritePlan& plan, const std::filesystem::path& file, const Im
                     const std::filesystem::path& target) {
   OIIO::ImageOutput& output = *plan.output;
   if (!output.open(file.string(), plan.header)) {
-    return fileFailure(target, "cannot write the image (" + oneLine(output.geterror()) + ")");
+    return fileFailure(target, "cannot write the image (" + reasonGiven(output.geterror()) + ")");
   }
+  plan.opened = true;
   const int channels = plan.header.nchannels;
   bool written = false;
   switch (output.spec().format.basetype) {
@@ -136,14 +146,32 @@ Status writeThrough(WritePlan& plan, const std::filesystem::path& file, const Im
       written = output.write_image(OIIO::TypeDesc::FLOAT, fileBuffer<float>(image, channels, plan.alpha).data());
       break;
   }
-  const std::string writeError = written ? std::string() : oneLine(output.geterror());
+  const std::string writeError = written ? std::string() : reasonGiven(output.geterror());
   const bool closed = output.close();
   // A successful close may leave a complaint behind (libtiff's EXIF directory); it
   // does not affect the pixels.
-  const std::string closeError = oneLine(output.geterror());
+  const std::string closeError = reasonGiven(output.geterror());
   if (!written) return fileFailure(target, "cannot write the image (" + writeError + ")");
   if (!closed) return fileFailure(target, "cannot finish writing the image (" + closeError + ")");
   return success();
+}
+
+// Whether the writer writes through an I/O proxy of ours. TIFF's writer in OpenImageIO 2.4 loses
+// its EXIF directory through one (the file has no valid directory then), so it writes by name.
+bool takesCheckedProxy(const OIIO::ImageOutput& output) {
+  return output.supports("ioproxy") && std::string_view(output.format_name()) != "tiff";
+}
+
+// Whether the file a writer made reads back whole as its format: a file cut short does not.
+bool readsBackWhole(const WritePlan& plan, const std::string& file) {
+  std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::create(plan.output->format_name());
+  OIIO::ImageSpec header;
+  if (!input || !input->open(file, header)) return false;
+  std::vector<float, UnclearedAllocator<float>> values(std::size_t(header.image_pixels()) * std::size_t(header.nchannels));
+  const bool whole = input->read_image(0, 0, 0, header.nchannels, OIIO::TypeDesc::FLOAT, values.data());
+  (void)input->geterror();
+  input->close();
+  return whole;
 }
 
 Expected<std::unique_ptr<OIIO::ImageOutput>> outputFor(const std::filesystem::path& path) {
@@ -190,7 +218,31 @@ Status writeOrThrow(const Image& image, const std::filesystem::path& path, const
 
   Expected<SiblingTempFile> temp = SiblingTempFile::create(target.value().file);
   if (!temp) return Failure{temp.error()};
-  if (Status written = writeThrough(plan.value(), temp.value().path(), image, path); !written) return written;
+  const int fd = temp.value().descriptor();
+  auto lostWrite = [&](int error) { return fileFailure(path, "cannot write the image (" + std::string(std::strerror(error)) + ")"); };
+  OIIO::ImageOutput& output = *plan.value().output;
+  if (takesCheckedProxy(output)) {
+    CheckedFileProxy proxy(fd, temp.value().path().string());
+    output.set_ioproxy(&proxy);
+    const Status written = writeThrough(plan.value(), temp.value().path(), image, path);
+    plan.value().output.reset();  // done with the proxy before it goes
+    // The system's reason comes first: the writer's own complaint, if any, follows from it.
+    if (const int error = proxy.finish(); error != 0) return lostWrite(error);
+    if (!written) return written;
+  } else {
+    // This writer opens its file by name: it writes into memory, from where the file gets
+    // every byte by checked writes.
+    Expected<MemoryFile> memory = MemoryFile::create();
+    if (!memory) return fileFailure(path, "cannot write the image (" + memory.error() + ")");
+    // In memory nothing but the file-size limit fails a write (or memory itself, which is not
+    // told apart): under a limit, a writer that failed or a file that does not read back whole
+    // ran into it.
+    const Status written = writeThrough(plan.value(), memory.value().name(), image, path);
+    const bool underLimit = MemoryFile::underFileSizeLimit();
+    if (!written && !(underLimit && plan.value().opened)) return written;
+    if (underLimit && (!written || !readsBackWhole(plan.value(), memory.value().name()))) return lostWrite(EFBIG);
+    if (const int error = memory.value().copyTo(fd); error != 0) return lostWrite(error);
+  }
   return temp.value().commit();
 }
 

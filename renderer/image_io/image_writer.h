@@ -29,9 +29,11 @@ struct WriteOptions {
 //   colour under zero alpha is lost there). Formats without alpha get the colour laid
 //   over black, as the image would show on a black background.
 // - A name that is a symbolic link writes the link's target. The image is written to a
-//   temporary file beside the target and renamed onto it only when complete, so a failure
-//   leaves an existing file as it was and no partial file behind; the new file keeps the
-//   old one's permission bits and owner.
+//   temporary file beside the target and renamed onto it only when every byte is on disk
+//   (each write checked, the file flushed before the rename and the folder after it), so a
+//   failure of any kind (no space, the file-size limit, an I/O error, a writer that ignores
+//   its own write errors) leaves an existing file as it was and no partial file behind; the
+//   new file keeps the old one's permission bits and owner.
 // Errors read "PATH: reason".
 Status writeImage(const Image& image, const std::filesystem::path& path, const WriteOptions& options = {});
 

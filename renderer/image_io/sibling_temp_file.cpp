@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -51,11 +52,16 @@ Failure creationFailure(const std::filesystem::path& target, int error) {
   }
 }
 
-void flushToDisk(const std::filesystem::path& path, int extraFlags) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | extraFlags);
-  if (fd < 0) return;
-  ::fsync(fd);
+std::string reasonOf(int error) { return std::strerror(error); }
+
+// Makes a rename in the folder durable. File systems that cannot flush a folder (EINVAL) have
+// nothing to flush.
+int flushFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
   ::close(fd);
+  return error;
 }
 
 // The permission bits a new file gets: 0666 less the umask, read once (changing the umask
@@ -98,12 +104,18 @@ void disarm(int slot) {
   gPending[slot].claimed.store(false);
 }
 
-extern "C" void removePendingAndExit(int signal) {
+void removePending() {
   for (PendingSlot& slot : gPending) {
     if (slot.armed.load()) ::unlink(slot.path);
   }
+}
+
+extern "C" void removePendingAndExit(int signal) {
+  removePending();
   ::_exit(128 + signal);
 }
+
+extern "C" void removePendingAtExit() { removePending(); }
 
 }  // namespace
 
@@ -130,6 +142,11 @@ void removeTempFilesOnInterrupt() {
   action.sa_handler = removePendingAndExit;
   sigemptyset(&action.sa_mask);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+  std::atexit(removePendingAtExit);
 }
 
 Expected<SiblingTempFile> SiblingTempFile::create(const std::filesystem::path& target) {
@@ -142,11 +159,8 @@ Expected<SiblingTempFile> SiblingTempFile::create(const std::filesystem::path& t
     // does not exist yet does no harm.
     const int slot = arm(temp);
     // O_EXCL: never take over a file that exists, be it another writer's or a link.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return SiblingTempFile(target, std::move(temp), slot);
-    }
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return SiblingTempFile(target, std::move(temp), fd, slot);
     const int error = errno;
     disarm(slot);
     if (error != EEXIST) return creationFailure(target, error);
@@ -154,16 +168,22 @@ Expected<SiblingTempFile> SiblingTempFile::create(const std::filesystem::path& t
   return targetFailure(target, "cannot find a free temporary file name in " + folder.string());
 }
 
-SiblingTempFile::SiblingTempFile(std::filesystem::path target, std::filesystem::path temp, int slot)
-    : target_(std::move(target)), temp_(std::move(temp)), slot_(slot) {}
+SiblingTempFile::SiblingTempFile(std::filesystem::path target, std::filesystem::path temp, int fd, int slot)
+    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), slot_(slot) {}
 
 SiblingTempFile::SiblingTempFile(SiblingTempFile&& other) noexcept
-    : target_(std::move(other.target_)), temp_(std::move(other.temp_)), slot_(other.slot_), pending_(other.pending_) {
+    : target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)),
+      fd_(other.fd_),
+      slot_(other.slot_),
+      pending_(other.pending_) {
   other.pending_ = false;
+  other.fd_ = -1;
   other.slot_ = -1;
 }
 
 SiblingTempFile::~SiblingTempFile() {
+  if (fd_ >= 0) ::close(fd_);
   if (pending_) ::unlink(temp_.c_str());
   disarm(slot_);
 }
@@ -173,21 +193,29 @@ Status SiblingTempFile::commit() {
   if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     // The owner can be given only by a privileged process; the group by a member of it. A
     // failure leaves the file to the process, with the old bits (which then concern it).
-    if (::chown(temp_.c_str(), old.st_uid, old.st_gid) != 0) (void)::chown(temp_.c_str(), uid_t(-1), old.st_gid);
-    if (::chmod(temp_.c_str(), old.st_mode & 07777) != 0) {
-      return targetFailure(target_, std::string("cannot keep the file's permissions (") + std::strerror(errno) + ")");
+    if (::fchown(fd_, old.st_uid, old.st_gid) != 0) (void)::fchown(fd_, uid_t(-1), old.st_gid);
+    if (::fchmod(fd_, old.st_mode & 07777) != 0) {
+      return targetFailure(target_, "cannot keep the file's permissions (" + reasonOf(errno) + ")");
     }
-  } else if (::chmod(temp_.c_str(), newFileMode()) != 0) {
-    return targetFailure(target_, std::string("cannot set the file's permissions (") + std::strerror(errno) + ")");
+  } else if (::fchmod(fd_, newFileMode()) != 0) {
+    return targetFailure(target_, "cannot set the file's permissions (" + reasonOf(errno) + ")");
   }
-  flushToDisk(temp_, 0);
+  // A file system that takes writes into its cache may find out only here that they do not
+  // fit (or cannot be stored): then the old file stays.
+  if (::fsync(fd_) != 0) return targetFailure(target_, "cannot write the image (" + reasonOf(errno) + ")");
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0 && errno != EINTR) return targetFailure(target_, "cannot write the image (" + reasonOf(errno) + ")");
   if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
-    return targetFailure(target_, std::string("cannot replace the file (") + std::strerror(errno) + ")");
+    return targetFailure(target_, "cannot replace the file (" + reasonOf(errno) + ")");
   }
   pending_ = false;
   disarm(slot_);
   slot_ = -1;
-  flushToDisk(folderOf(target_), O_DIRECTORY);  // makes the rename itself durable
+  if (const int error = flushFolder(folderOf(target_)); error != 0) {
+    return targetFailure(target_, "the file is replaced, but its folder cannot be flushed to disk (" +
+                                      reasonOf(error) + ")");
+  }
   return success();
 }
 

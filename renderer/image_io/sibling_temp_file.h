@@ -22,7 +22,7 @@ std::optional<std::string> tempFileTarget(std::string_view fileName);
 class SiblingTempFile {
  public:
   // Creates an empty file ".NAME.tesselon-tmp-XXXXXX.EXT" readable by its owner only in the
-  // target's folder. The extension stays last so that writers that go by the name still see
+  // target's folder, kept open for reading and writing. The extension stays last so that writers that go by the name still see
   // the target's format. target is the file itself, not a symbolic link to it.
   // Errors read "TARGET: reason" (folder missing, not a folder, not writable).
   static Expected<SiblingTempFile> create(const std::filesystem::path& target);
@@ -35,23 +35,30 @@ class SiblingTempFile {
   ~SiblingTempFile();
 
   const std::filesystem::path& path() const { return temp_; }
+  // The open file, for writing the content through; closed by commit or the destructor.
+  int descriptor() const { return fd_; }
 
   // Gives the temporary file the permission bits and owner of the file it replaces (a new
-  // file the usual bits for the process's umask), flushes it to disk and renames it onto
-  // the target.
+  // file the usual bits for the process's umask), flushes it to disk (a failure there, such as
+  // a full disk found only now, is an error and the target stays as it was), renames it onto
+  // the target and flushes the folder, so that the replacement survives a power cut.
   Status commit();
 
  private:
-  SiblingTempFile(std::filesystem::path target, std::filesystem::path temp, int slot);
+  SiblingTempFile(std::filesystem::path target, std::filesystem::path temp, int fd, int slot);
 
   std::filesystem::path target_;
   std::filesystem::path temp_;
+  int fd_;
   int slot_;  // in the list of files removed on an interrupt; -1 when the list was full
   bool pending_ = true;
 };
 
 // From here on SIGINT, SIGTERM and SIGHUP remove the temporary files not yet committed and
-// end the process with 128 + the signal's number (130 for Ctrl-C, 143 for SIGTERM).
+// end the process with 128 + the signal's number (130 for Ctrl-C, 143 for SIGTERM); so does
+// an exit() from anywhere (a library that ends the process on an error). SIGXFSZ is ignored,
+// so that a write past the file-size limit fails with an error the writer reports instead of
+// ending the process where it stands.
 void removeTempFilesOnInterrupt();
 
 }  // namespace tesselon

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -23,9 +25,30 @@ std::string slurp(const std::string& path) {
   return text.str();
 }
 
+// posix_spawn cannot set a limit: the child is forked and sets it itself, calling only what
+// is safe between fork and exec.
+pid_t forkWithSetup(const std::string& path, char* const* argv, int outFd, int errFd, const ChildSetup& setup) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  if (::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0) ::_exit(127);
+  ::close(0);
+  if (setup.fileSizeLimit) {
+    const struct rlimit limit = {rlim_t(*setup.fileSizeLimit), rlim_t(*setup.fileSizeLimit)};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+  }
+  if (setup.ignoreFileSizeSignal) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+  }
+  ::execve(path.c_str(), argv, environ);
+  ::_exit(127);
+}
+
 }  // namespace
 
-RunningProgram::RunningProgram(const std::string& path, const std::vector<std::string>& arguments) {
+RunningProgram::RunningProgram(const std::string& path, const std::vector<std::string>& arguments,
+                               const ChildSetup& setup) {
   char outName[] = "/tmp/tesselon-run-out-XXXXXX";
   char errName[] = "/tmp/tesselon-run-err-XXXXXX";
   outFd_ = ::mkstemp(outName);
@@ -34,19 +57,24 @@ RunningProgram::RunningProgram(const std::string& path, const std::vector<std::s
   errName_ = errName;
   if (outFd_ < 0 || errFd_ < 0) throw std::runtime_error("cannot create capture files");
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outFd_, 1);
-  posix_spawn_file_actions_adddup2(&actions, errFd_, 2);
-  posix_spawn_file_actions_addclose(&actions, 0);
-
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  const int spawned = ::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  int spawned = 0;
+  if (setup.fileSizeLimit || setup.ignoreFileSizeSignal) {
+    pid_ = forkWithSetup(path, argv.data(), outFd_, errFd_, setup);
+    spawned = pid_ < 0 ? errno : 0;
+  } else {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outFd_, 1);
+    posix_spawn_file_actions_adddup2(&actions, errFd_, 2);
+    posix_spawn_file_actions_addclose(&actions, 0);
+    spawned = ::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+  }
   if (spawned != 0) {
     ::close(outFd_);
     ::close(errFd_);
@@ -79,8 +107,9 @@ ProgramResult RunningProgram::finish() {
   return result;
 }
 
-ProgramResult runProgram(const std::string& path, const std::vector<std::string>& arguments) {
-  RunningProgram program(path, arguments);
+ProgramResult runProgram(const std::string& path, const std::vector<std::string>& arguments,
+                         const ChildSetup& setup) {
+  RunningProgram program(path, arguments, setup);
   return program.finish();
 }
 

@@ -3,6 +3,8 @@
 // the built tesselon-render as a user would.
 #include <sys/types.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +16,17 @@ struct ProgramResult {
   std::string err;
 };
 
+// What a child process gets besides its arguments.
+struct ChildSetup {
+  std::optional<uint64_t> fileSizeLimit;  // bytes, set with setrlimit(RLIMIT_FSIZE) as ulimit -f does
+  bool ignoreFileSizeSignal = false;      // SIGXFSZ ignored: a write past the limit fails with EFBIG
+};
+
 // A program started with the arguments (no shell involved), stdin closed, its output and
 // error captured; it runs until finish() waits for it.
 class RunningProgram {
  public:
-  RunningProgram(const std::string& path, const std::vector<std::string>& arguments);
+  RunningProgram(const std::string& path, const std::vector<std::string>& arguments, const ChildSetup& setup = {});
   ~RunningProgram();  // kills the program if it was not waited for
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
@@ -34,7 +42,8 @@ class RunningProgram {
 };
 
 // Runs path with the arguments to its end.
-ProgramResult runProgram(const std::string& path, const std::vector<std::string>& arguments);
+ProgramResult runProgram(const std::string& path, const std::vector<std::string>& arguments,
+                         const ChildSetup& setup = {});
 
 struct Command {
   std::string path;  // a name without a slash is looked for on PATH
