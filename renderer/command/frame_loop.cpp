@@ -155,7 +155,8 @@ Expected<JobPlan> planJob(const RenderJob& job, const PluginSession& session) {
         return fail(job.input->expand(first) + ": is a movie; the frames of a sequence are images (name the movie "
                     "itself as the input)");
       }
-      if (job.frames.latest() >= h.frames) {
+      // A container that does not count its frames (0) is checked as its frames are decoded.
+      if (h.frames > 0 && job.frames.latest() >= h.frames) {
         return fail(job.input->expand(first) + ": --frames asks for frame " + std::to_string(job.frames.latest()) +
                     ", but the movie has " + std::to_string(h.frames) + " frames (0 to " +
                     std::to_string(h.frames - 1) + ")");

@@ -264,7 +264,14 @@ Expected<ImageHeader> readHeaderOrThrow(const std::filesystem::path& path, const
   header.format = opened.value()->format_name();
   header.colorSpace = description.get_string_attribute("oiio:ColorSpace");
   header.movie = description.get_int_attribute("oiio:Movie", 0) != 0;
-  if (header.movie) header.frames = std::max(0, description.get_int_attribute("oiio:subimages", 0));
+  if (header.movie) {
+    header.frames = std::max(0, description.get_int_attribute("oiio:subimages", 0));
+    // An animated GIF does not say how many frames it holds; its subimages are counted.
+    if (header.frames == 0) {
+      while (opened.value()->seek_subimage(int(header.frames), 0)) ++header.frames;
+      (void)opened.value()->geterror();
+    }
+  }
   opened.value()->close();
   (void)opened.value()->geterror();
   return header;

@@ -80,6 +80,9 @@ Status MovieReader::start(int64_t first) {
                 (spawned == ENOENT ? std::string(", which is not on PATH") : " (" + std::string(std::strerror(spawned)) + ")"));
   }
   pipe_ = ends[0];
+  // A larger pipe lets the decoder work ahead while a frame renders (the system's limit for an
+  // unprivileged process is 1 MiB; a refusal leaves the usual 64 KiB).
+  (void)::fcntl(pipe_, F_SETPIPE_SZ, 1 << 20);
   frames_.emplace(pipe_, layout_, path_.string());
   next_ = first;
   return success();
