@@ -279,6 +279,32 @@ TEST(RenderVideo, AClosedOutputPipeEndsTheRunWithAMessage) {
   }
 }
 
+// A dry run reads no frame and writes none: its list goes to stderr when standard output
+// would carry frames.
+TEST(RenderVideo, DryRunsOfMoviesAndPipesListTheFramesAndWriteNone) {
+  const ScratchFolder scratch;
+  const std::string movie = (scratch / "clip.mp4").string();
+  const ProgramResult made =
+      runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=25", "-frames:v", "4", "-c:v", "libx264", movie});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  writeBytes(scratch / "in.raw", std::vector<uint8_t>(8 * 8 * 4 * 2, 0x80));
+  const std::vector<std::string> before = scratch.entries();
+
+  const ProgramResult listed = runRenderer({movie, "-o", (scratch / "out.####.png").string(), "--frames", "1-3", "-n"});
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_NE(listed.out.find("frame 3: " + movie + " -> " + frameFile(scratch, "out", 3, "png")), std::string::npos)
+      << listed.out;
+  const std::vector<ProgramResult> piped =
+      runPipeline({{kRendererPath, {"-", "-o", "-", "--raw", "8x8", "--frames", "4", "-n"}}, {"cat", {}}},
+                  (scratch / "in.raw").string());
+  EXPECT_EQ(piped[0].exitCode, 0) << piped[0].err;
+  EXPECT_EQ(piped[1].out, "");
+  EXPECT_NE(piped[0].err.find("frames from 4 on: standard input (raw rgba frames of 8 x 8) -> standard output"),
+            std::string::npos)
+      << piped[0].err;
+  EXPECT_EQ(scratch.entries(), before);
+}
+
 struct UsageCase {
   const char* name;
   std::vector<std::string> arguments;
