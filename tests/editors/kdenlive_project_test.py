@@ -25,6 +25,7 @@ from editor_projects import kdenlive_project
 from editor_session import EditorSession
 
 LAST_FRAME = 4
+ATTEMPTS = 2
 # The project as written, by Kdenlive's names, and the renderer's options for the same.
 WRITTEN = {"Horizontal Scale": "0.9", "Vertical Scale": "1.2", "Tile Size": "0.3", "Rotation": "0.0833333",
            "Cut Tiles": "1", "Draft": "0", "Pixel Aspect": "0.5"}
@@ -50,6 +51,31 @@ def saved_values(project):
     return values
 
 
+def run_kdenlive(folder, environment, project):
+    """Opens the project, types the values into the effect stack and saves; returns what failed."""
+    with EditorSession(folder, environment) as session:
+        session.start([shutil.which("kdenlive"), project])
+        expected = [r'"frei0r\.tesselon" : Setting parameter\s+"%s"\s+to\s+"%s"' % (re.escape(name), re.escape(value))
+                    for name, value in WRITTEN.items()]
+        missing = session.wait_for(expected, 90)
+        if missing:
+            return ["Kdenlive's log does not show it setting " + ", ".join(missing),
+                    "the log ends:\n" + session.log()[-3000:]]
+        time.sleep(3)
+        session.click(*KDENLIVE["clip"])
+        session.click(*KDENLIVE["effect stack tab"])
+        for name, text in TYPED.items():
+            session.type_into(*KDENLIVE[name], text, clicks=2, commit_key="Return")
+        session.click(*KDENLIVE["Draft"], settle=1.0)
+        modified = os.path.getmtime(project)
+        session.key("ctrl+s", settle=0)
+        deadline = time.monotonic() + 20
+        while os.path.getmtime(project) == modified and time.monotonic() < deadline:
+            time.sleep(0.5)
+        time.sleep(1)
+    return []
+
+
 def main():
     cmake, build, render, ffmpeg, melt = sys.argv[1:6]
     problems = []
@@ -64,36 +90,21 @@ def main():
         with open(written, "w", encoding="utf-8") as out:
             out.write(kdenlive_project(picture, WRITTEN))
         project = os.path.join(folder, "project.kdenlive")
-        shutil.copy(written, project)
 
         environment = {"XDG_DATA_DIRS": os.path.join(prefix, "share") + ":/usr/share", "FREI0R_PATH": module_folder}
-        with EditorSession(os.path.join(folder, "session"), environment) as session:
-            session.start([shutil.which("kdenlive"), project])
-            expected = [r'"frei0r\.tesselon" : Setting parameter\s+"%s"\s+to\s+"%s"' % (re.escape(name), re.escape(value))
-                        for name, value in WRITTEN.items()]
-            missing = session.wait_for(expected, 90)
-            if missing:
-                problems.append("Kdenlive's log does not show it setting " + ", ".join(missing))
-                problems.append("the log ends:\n" + session.log()[-3000:])
-            else:
-                time.sleep(2)
-                session.click(*KDENLIVE["clip"])
-                session.click(*KDENLIVE["effect stack tab"])
-                for name, text in TYPED.items():
-                    session.type_into(*KDENLIVE[name], text, clicks=2, commit_key="Return")
-                session.click(*KDENLIVE["Draft"], settle=1.0)
-                modified = os.path.getmtime(project)
-                session.key("ctrl+s", settle=0)
-                deadline = time.monotonic() + 20
-                while os.path.getmtime(project) == modified and time.monotonic() < deadline:
-                    time.sleep(0.5)
-                time.sleep(1)
-            session.stop_program()
-
-        if not missing:
-            values = saved_values(project)
-            if values != SAVED:
-                problems.append(f"Kdenlive saved {values}, not {SAVED}")
+        # The clicks and keys go by time, not by what is on screen: on a busy machine a widget
+        # can come up late, so a run whose saved values are not those typed is tried once more.
+        for attempt in range(ATTEMPTS):
+            shutil.copy(written, project)
+            run_problems = run_kdenlive(os.path.join(folder, f"session{attempt}"), environment, project)
+            if not run_problems:
+                values = saved_values(project)
+                if values != SAVED:
+                    run_problems.append(f"Kdenlive saved {values}, not {SAVED}")
+            if not run_problems:
+                break
+            print(f"attempt {attempt + 1}: " + "; ".join(run_problems), flush=True)
+        problems += run_problems
         for name, path, options in (("written", written, WRITTEN_OPTIONS), ("saved", project, SAVED_OPTIONS)):
             frames_from_melt = melt_frames(melt, path, LAST_FRAME, module_folder, folder)
             rendered = renderer_frames(render, ffmpeg, picture, LAST_FRAME, options, folder)

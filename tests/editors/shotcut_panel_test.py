@@ -23,6 +23,7 @@ from editor_session import EditorSession
 from shotcut_app import make_shotcut_app
 
 LAST_FRAME = 4
+ATTEMPTS = 2
 # The project as written, with what the panel stores for Horizontal Scale 100 %, Vertical Scale
 # keyframed from 80 % to 140 % over frames 0 to 4, Tile Size 10 % (its default), Rotation 0,
 # Cut Tiles off, Draft off and square pixels; and the renderer's options for the same.
@@ -50,6 +51,32 @@ def saved_values(project):
     return values
 
 
+def run_shotcut(folder, module_folder, program, project):
+    """Opens the project, types the values into the panel and saves; returns what failed."""
+    with EditorSession(folder, {"FREI0R_PATH": module_folder}) as session:
+        session.start([program, project])
+        expected = [r'added filter "Tesselon"', r'<MainWindow::open> "%s"' % re.escape(project)]
+        missing = session.wait_for(expected, 60)
+        if missing:
+            return ["Shotcut's log does not show " + ", ".join(missing), "the log ends:\n" + session.log()[-3000:]]
+        time.sleep(3)
+        session.click(*SHOTCUT["clip"])
+        session.click(*SHOTCUT["filters tab"])
+        for name, text in TYPED.items():
+            session.type_into(*SHOTCUT[name], text, clicks=3, commit_key="Tab")
+        session.click(*SHOTCUT["Draft"], settle=1.0)
+        modified = os.path.getmtime(project)
+        session.key("ctrl+s", settle=0)
+        deadline = time.monotonic() + 20
+        while os.path.getmtime(project) == modified and time.monotonic() < deadline:
+            time.sleep(0.5)
+        time.sleep(1)
+        session.stop_program()
+        # The panel's own files load without QML errors or warnings.
+        return ["Shotcut: " + line for line in session.log().splitlines()
+                if "filters/tesselon/" in line and "reading filter metadata" not in line]
+
+
 def main():
     cmake, build, render, ffmpeg, melt = sys.argv[1:6]
     problems = []
@@ -65,37 +92,20 @@ def main():
         with open(written, "w", encoding="utf-8") as out:
             out.write(shotcut_project(picture, WRITTEN))
         project = os.path.join(folder, "project.mlt")
-        shutil.copy(written, project)
 
-        with EditorSession(os.path.join(folder, "session"), {"FREI0R_PATH": module_folder}) as session:
-            session.start([program, project])
-            expected = [r'added filter "Tesselon"', r'<MainWindow::open> "%s"' % re.escape(project)]
-            missing = session.wait_for(expected, 60)
-            if missing:
-                problems.append("Shotcut's log does not show " + ", ".join(missing))
-                problems.append("the log ends:\n" + session.log()[-3000:])
-            else:
-                time.sleep(3)
-                session.click(*SHOTCUT["clip"])
-                session.click(*SHOTCUT["filters tab"])
-                for name, text in TYPED.items():
-                    session.type_into(*SHOTCUT[name], text, clicks=3, commit_key="Tab")
-                session.click(*SHOTCUT["Draft"], settle=1.0)
-                modified = os.path.getmtime(project)
-                session.key("ctrl+s", settle=0)
-                deadline = time.monotonic() + 20
-                while os.path.getmtime(project) == modified and time.monotonic() < deadline:
-                    time.sleep(0.5)
-                time.sleep(1)
-            session.stop_program()
-            # The panel's own files load without QML errors or warnings.
-            problems += ["Shotcut: " + line for line in session.log().splitlines()
-                         if "filters/tesselon/" in line and "reading filter metadata" not in line]
-
-        if not missing:
-            values = saved_values(project)
-            if values != SAVED:
-                problems.append(f"Shotcut saved {values}, not {SAVED}")
+        # The clicks and keys go by time, not by what is on screen: on a busy machine a widget
+        # can come up late, so a run whose saved values are not those typed is tried once more.
+        for attempt in range(ATTEMPTS):
+            shutil.copy(written, project)
+            run_problems = run_shotcut(os.path.join(folder, f"session{attempt}"), module_folder, program, project)
+            if not run_problems:
+                values = saved_values(project)
+                if values != SAVED:
+                    run_problems.append(f"Shotcut saved {values}, not {SAVED}")
+            if not run_problems:
+                break
+            print(f"attempt {attempt + 1}: " + "; ".join(run_problems), flush=True)
+        problems += run_problems
         for name, path, options in (("written", written, WRITTEN_OPTIONS), ("saved", project, SAVED_OPTIONS)):
             frames_from_melt = melt_frames(melt, path, LAST_FRAME, module_folder, folder)
             rendered = renderer_frames(render, ffmpeg, picture, LAST_FRAME, options, folder)

@@ -3,10 +3,10 @@
 // mappings onto the effect's units and valid ranges, to the precision each panel shows.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +26,37 @@ std::string fileText(const std::string& path) {
 
 double number(const std::string& text) { return std::stod(text); }
 
+// The text between `open` and the next `close` from `from` on, and where the search goes on
+// (npos when `open` is not found). Plain searches: the files are ours and regular.
+std::string between(const std::string& text, std::size_t& from, const std::string& open, const std::string& close) {
+  const std::size_t start = text.find(open, from);
+  if (start == std::string::npos) {
+    from = std::string::npos;
+    return {};
+  }
+  const std::size_t end = text.find(close, start + open.size());
+  from = end == std::string::npos ? std::string::npos : end + close.size();
+  return text.substr(start + open.size(), end - start - open.size());
+}
+
+// Every `key: value` line of a QML block, and every key="value" of an XML element.
+std::map<std::string, std::string> pairs(const std::string& text, const std::string& separator,
+                                         const std::string& quote) {
+  std::map<std::string, std::string> found;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t split = text.find(separator + quote, at);
+    if (split == std::string::npos) break;
+    std::size_t keyStart = split;
+    while (keyStart > at && std::isalnum(static_cast<unsigned char>(text[keyStart - 1]))) --keyStart;
+    const std::size_t valueStart = split + separator.size() + quote.size();
+    const std::size_t valueEnd = text.find(quote.empty() ? "\n" : quote, valueStart);
+    found[text.substr(keyStart, split - keyStart)] = text.substr(valueStart, valueEnd - valueStart);
+    at = valueEnd == std::string::npos ? text.size() : valueEnd + 1;
+  }
+  return found;
+}
+
 // Both files hold a range end to the digits they show: within half a shown step of the value.
 void expectShownAs(double shown, double value, int decimals, const std::string& what) {
   EXPECT_LE(std::fabs(shown - value), 0.5 * std::pow(10.0, -decimals) + 1e-12)
@@ -37,15 +68,10 @@ using Attributes = std::map<std::string, std::string>;
 std::vector<Attributes> kdenliveParameters() {
   const std::string text = fileText(TESSELON_KDENLIVE_DESCRIPTION);
   std::vector<Attributes> parameters;
-  const std::regex element("<parameter ([^>]*)>");
-  const std::regex attribute("([a-z]+)=\"([^\"]*)\"");
-  for (std::sregex_iterator e(text.begin(), text.end(), element), end; e != end; ++e) {
-    const std::string attributes = (*e)[1];
-    Attributes parsed;
-    for (std::sregex_iterator a(attributes.begin(), attributes.end(), attribute); a != end; ++a) {
-      parsed[(*a)[1]] = (*a)[2];
-    }
-    parameters.push_back(parsed);
+  for (std::size_t at = 0;;) {
+    const std::string element = between(text, at, "<parameter ", ">");
+    if (at == std::string::npos) break;
+    parameters.push_back(pairs(element, "=", "\""));
   }
   return parameters;
 }
@@ -87,41 +113,62 @@ struct ShotcutPanel {
   std::string service;
 };
 
+// The number in a property's quotes: '3' is 3.
+int propertyIndex(const std::string& quoted) { return std::stoi(quoted); }
+
 ShotcutPanel shotcutPanel() {
   ShotcutPanel panel;
   const std::string ui = fileText(std::string(TESSELON_SHOTCUT_PANEL) + "/ui.qml");
   const std::string meta = fileText(std::string(TESSELON_SHOTCUT_PANEL) + "/meta.qml");
-  const std::sregex_iterator end;
-  const std::regex line("'(\\d)': \\[(-?[0-9.]+), (-?[0-9.]+)\\]");
-  for (std::sregex_iterator m(ui.begin(), ui.end(), line); m != end; ++m) {
-    panel.lines[std::stoi((*m)[1])] = {number((*m)[2]), number((*m)[3])};
+  std::size_t at = 0;
+  const std::string lines = between(ui, at, "property var lines: ({", "})");
+  for (std::size_t in = 0;;) {
+    const std::string property = between(lines, in, "'", "'");
+    if (in == std::string::npos) break;
+    const std::string ends = between(lines, in, "[", "]");
+    const std::size_t comma = ends.find(',');
+    panel.lines[propertyIndex(property)] = {number(ends.substr(0, comma)), number(ends.substr(comma + 1))};
   }
-  const std::size_t defaultsStart = ui.find("property var defaults");
-  const std::string defaults = ui.substr(defaultsStart, ui.find("})", defaultsStart) - defaultsStart);
-  const std::regex value("'(\\d)': ([0-9.]+)(?: / ([0-9.]+))?");
-  for (std::sregex_iterator m(defaults.begin(), defaults.end(), value); m != end; ++m) {
-    panel.defaults[std::stoi((*m)[1])] = number((*m)[2]) / ((*m)[3].matched ? number((*m)[3]) : 1.0);
+  at = 0;
+  const std::string defaults = between(ui, at, "property var defaults: ({", "})");
+  for (std::size_t in = 0;;) {
+    const std::string property = between(defaults, in, "'", "': ");
+    if (in == std::string::npos) break;
+    std::string value = defaults.substr(in, defaults.find_first_of(",\n", in) - in);
+    const std::size_t slash = value.find(" / ");  // 3 / 23
+    panel.defaults[propertyIndex(property)] =
+        slash == std::string::npos ? number(value) : number(value.substr(0, slash)) / number(value.substr(slash + 3));
   }
-  const std::regex control("EffectValue \\{([^}]*)\\}");
-  const std::regex setting("(\\w+): ([^\\n]+)");
-  const std::regex property("(?:apply|filter\\.set)\\('(\\d)'");
-  for (std::sregex_iterator m(ui.begin(), ui.end(), control); m != end; ++m) {
-    const std::string body = (*m)[1];
-    Attributes settings;
-    for (std::sregex_iterator s(body.begin(), body.end(), setting); s != end; ++s) settings[(*s)[1]] = (*s)[2];
-    std::smatch written;
-    if (std::regex_search(body, written, property)) panel.controls[std::stoi(written[1])] = settings;
+  for (at = 0;;) {
+    const std::string body = between(ui, at, "EffectValue {", "}");
+    if (at == std::string::npos) break;
+    std::size_t in = 0;
+    std::string property = between(body, in, "apply('", "'");
+    if (in == std::string::npos) {
+      in = 0;
+      property = between(body, in, "filter.set('", "'");
+    }
+    if (in != std::string::npos) panel.controls[propertyIndex(property)] = pairs(body, ": ", "");
   }
-  const std::regex checkBox("CheckBox \\{[^}]*text: qsTr\\('([^']*)'\\)[^}]*filter\\.set\\('(\\d)', checked \\? 1 : 0\\)");
-  for (std::sregex_iterator m(ui.begin(), ui.end(), checkBox); m != end; ++m) {
-    panel.checkBoxes[std::stoi((*m)[2])] = (*m)[1];
+  for (at = 0;;) {
+    std::size_t in = ui.find("CheckBox {", at);
+    if (in == std::string::npos) break;
+    at = in + 1;
+    const std::string text = between(ui, in, "text: qsTr('", "')");
+    const std::string property = between(ui, in, "filter.set('", "', checked ? 1 : 0)");
+    if (in != std::string::npos) panel.checkBoxes[propertyIndex(property)] = text;
   }
-  const std::regex parameter("name: qsTr\\('([^']*)'\\)\\s*property: '(\\d)'");
-  for (std::sregex_iterator m(meta.begin(), meta.end(), parameter); m != end; ++m) {
-    panel.keyframed[std::stoi((*m)[2])] = (*m)[1];
+  for (at = 0;;) {
+    const std::string name = between(meta, at, "name: qsTr('", "')");
+    if (at == std::string::npos) break;
+    std::size_t in = at;
+    const std::string property = between(meta, in, "property: '", "'");
+    if (in != std::string::npos && meta.find("name: qsTr('", at) > meta.find("property: '", at)) {
+      panel.keyframed[propertyIndex(property)] = name;
+    }
   }
-  std::smatch service;
-  if (std::regex_search(meta, service, std::regex("mlt_service: '([^']*)'"))) panel.service = service[1];
+  at = 0;
+  panel.service = between(meta, at, "mlt_service: '", "'");
   return panel;
 }
 
