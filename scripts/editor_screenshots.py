@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "editors"))
 from editor_frames import install  # noqa: E402
 from editor_layouts import KDENLIVE, SHOTCUT  # noqa: E402
 from editor_projects import kdenlive_project, shotcut_project  # noqa: E402
-from editor_session import EditorSession  # noqa: E402
+from editor_session import EditorSession, missing_programs  # noqa: E402
 from shotcut_app import make_shotcut_app  # noqa: E402
 
 SIZE = (640, 360)
@@ -75,6 +75,9 @@ def shotcut(folder, prefix, still, output):
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build", "release")
+    missing = missing_programs("kdenlive", "shotcut")
+    if missing:
+        sys.exit("not installed: " + ", ".join(missing) + " (bash scripts/install-deps.sh --tests)")
     folder = tempfile.mkdtemp(prefix="tesselon-screenshots-")
     try:
         prefix = os.path.join(folder, "prefix")

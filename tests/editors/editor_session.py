@@ -16,6 +16,12 @@ import subprocess
 import time
 
 SCREEN = (1600, 1000)
+PROGRAMS = ("Xvfb", "matchbox-window-manager", "dbus-run-session", "xdotool")
+
+
+def missing_programs(*editors):
+    """The programs a session needs that are not installed (bash scripts/install-deps.sh --tests)."""
+    return [name for name in PROGRAMS + editors if shutil.which(name) is None]
 
 
 def _wait_gone(process, group, seconds):

@@ -22,7 +22,7 @@ import xml.etree.ElementTree as ElementTree
 from editor_frames import frame_differences, install, make_input, melt_frames, renderer_frames
 from editor_layouts import KDENLIVE
 from editor_projects import kdenlive_project
-from editor_session import EditorSession
+from editor_session import EditorSession, missing_programs
 
 LAST_FRAME = 4
 ATTEMPTS = 2
@@ -78,6 +78,9 @@ def run_kdenlive(folder, environment, project):
 
 def main():
     cmake, build, render, ffmpeg, melt = sys.argv[1:6]
+    missing = missing_programs("kdenlive")
+    if missing:
+        sys.exit("not installed: " + ", ".join(missing) + " (bash scripts/install-deps.sh --tests)")
     problems = []
     folder = tempfile.mkdtemp(prefix="tesselon-kdenlive-")
     try:

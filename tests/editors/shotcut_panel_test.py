@@ -19,7 +19,7 @@ import xml.etree.ElementTree as ElementTree
 from editor_frames import frame_differences, install, make_input, melt_frames, renderer_frames
 from editor_layouts import SHOTCUT
 from editor_projects import shotcut_project
-from editor_session import EditorSession
+from editor_session import EditorSession, missing_programs
 from shotcut_app import make_shotcut_app
 
 LAST_FRAME = 4
@@ -79,6 +79,9 @@ def run_shotcut(folder, module_folder, program, project):
 
 def main():
     cmake, build, render, ffmpeg, melt = sys.argv[1:6]
+    missing = missing_programs("shotcut")
+    if missing:
+        sys.exit("not installed: " + ", ".join(missing) + " (bash scripts/install-deps.sh --tests)")
     problems = []
     folder = tempfile.mkdtemp(prefix="tesselon-shotcut-")
     try:
