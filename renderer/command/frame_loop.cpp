@@ -24,6 +24,8 @@
 #include "renderer/image_io/output_target.h"
 #include "renderer/image_io/quiet_stderr.h"
 #include "renderer/image_io/test_pattern.h"
+#include "renderer/command/folder_listing.h"
+#include "renderer/command/frame_file_checks.h"
 #include "renderer/command/render_scale.h"
 
 namespace tesselon {
@@ -53,21 +55,6 @@ std::string depthWords(ImageDepth depth) {
     case ImageDepth::Float: break;
   }
   return "float";
-}
-
-// The folder that will hold the output must exist and take new files; checked before any
-// rendering so that a long render does not end in a failed write.
-Status checkOutputFolder(const std::filesystem::path& target) {
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::error_code ec;
-  const auto status = std::filesystem::status(folder, ec);
-  if (!std::filesystem::exists(status)) return fail(target.string() + ": folder " + folder.string() + " does not exist");
-  if (!std::filesystem::is_directory(status)) return fail(target.string() + ": " + folder.string() + " is not a folder");
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    return fail(target.string() + ": folder " + folder.string() + " is not writable");
-  }
-  return success();
 }
 
 bool transparent(const PF_Pixel8& p) { return p.alpha < kHostFull8; }
@@ -108,30 +95,6 @@ Status checkStandardStreams(const RenderJob& job) {
   return success();
 }
 
-// A frame's output may not be any frame's input: it would be gone, or half-written, when read.
-Status checkOutputs(const RenderJob& job) {
-  if (job.outputToStdout) return success();
-  std::set<std::pair<dev_t, ino_t>> inputs;
-  if (job.input) {
-    const bool sequence = job.input->hasFrameField();
-    for (int64_t i = 0; i < (sequence ? job.frames.count() : 1); ++i) {
-      if (const auto id = identityOf(job.input->expand(job.frames.frameAt(i)))) inputs.insert({id->device, id->inode});
-    }
-  }
-  for (int64_t i = 0; i < job.frames.count(); ++i) {
-    const std::string target = job.output.expand(job.frames.frameAt(i));
-    if (Status folder = checkOutputFolder(target); !folder) return folder;
-    Expected<OutputTarget> resolved = resolveOutputTarget(target);
-    if (!resolved) return Failure{resolved.error()};
-    const OutputTarget& t = resolved.value();
-    if (t.exists && inputs.count({t.identity.device, t.identity.inode}) > 0) {
-      return fail(target + ": is also an input of this render (write the output to another file)");
-    }
-    if (Status replaceable = checkReplaceable(t, target, job.write.replace); !replaceable) return replaceable;
-  }
-  return success();
-}
-
 Expected<JobPlan> planJob(const RenderJob& job, const PluginSession& session) {
   JobPlan plan;
   const int64_t first = job.frames.first();
@@ -144,6 +107,7 @@ Expected<JobPlan> planJob(const RenderJob& job, const PluginSession& session) {
                    describeLayout(*job.rawInput).c_str(), static_cast<long long>(first));
     }
   } else if (job.input) {
+    if (Status frames = checkInputFrames(job, job.dryRun); !frames) return Failure{frames.error()};
     Expected<ImageHeader> header = [&] {
       const QuietStderr quiet;
       return readImageHeader(job.input->expand(first), ImageReadOptions{job.maxPixels});
@@ -198,7 +162,7 @@ Expected<JobPlan> planJob(const RenderJob& job, const PluginSession& session) {
     plan.write.colorSpace = job.colorSpace;
   }
 
-  if (Status outputs = checkOutputs(job); !outputs) return Failure{outputs.error()};
+  if (Status outputs = checkOutputFiles(job); !outputs) return Failure{outputs.error()};
   const std::string firstTarget = job.output.expand(first);
   if (job.outputToStdout) {
     // Raw video holds every depth, alpha and any colour space as they are.
@@ -325,7 +289,20 @@ headless::RenderSettings settingsFor(const RenderJob& job, int64_t frame, const 
   return s;
 }
 
-void listDryRun(const RenderJob& job) {
+// The effect's values at a frame as the plug-in gets them: "rotation 30, cut-tiles on".
+std::string effectValuesAt(const PluginSession& session, int64_t frame) {
+  std::string text;
+  const double seconds = double(frame) / double(kFramesPerSecond);
+  for (const DeclaredParameter& p : session.parameters()) {
+    if (p.kind == ParameterKind::Other || p.optionName.empty()) continue;
+    const double value = session.store().valueAtSeconds(p.index, seconds);
+    if (!text.empty()) text += ", ";
+    text += p.optionName + " " + (p.kind == ParameterKind::Checkbox ? (value != 0 ? "on" : "off") : formatValue(value));
+  }
+  return text;
+}
+
+void listDryRun(const RenderJob& job, const PluginSession& session) {
   // Standard output carries frames only.
   std::FILE* list = job.outputToStdout ? stderr : stdout;
   if (job.rawInput) {
@@ -333,13 +310,18 @@ void listDryRun(const RenderJob& job) {
                  describeLayout(*job.rawInput).c_str(), job.outputToStdout ? "standard output" : job.output.text().c_str());
     return;
   }
+  FolderListings listings;
   for (int64_t i = 0; i < job.frames.count(); ++i) {
     const int64_t frame = job.frames.frameAt(i);
     const std::string target = job.outputToStdout ? "standard output" : job.output.expand(frame);
-    const bool replaces =
-        !job.outputToStdout && resolveOutputTarget(target).ok() && resolveOutputTarget(target).value().exists;
+    bool replaces = false;
+    if (!job.outputToStdout && listings.of(target) != Presence::Absent) {
+      const Expected<OutputTarget> resolved = resolveOutputTarget(target);
+      replaces = resolved.ok() && resolved.value().exists;
+    }
     std::fprintf(list, "frame %lld: %s -> %s%s\n", static_cast<long long>(frame), inputName(job, frame).c_str(),
                  target.c_str(), replaces ? " (replaces the existing file)" : "");
+    if (job.verbose) std::fprintf(list, "  %s\n", effectValuesAt(session, frame).c_str());
   }
 }
 
@@ -395,7 +377,7 @@ Status renderFrames(PluginSession& session, const RenderJob& job) {
   if (!planned) return Failure{planned.error()};
   const JobPlan& plan = planned.value();
   if (job.dryRun) {
-    listDryRun(job);
+    listDryRun(job, session);
     return success();
   }
 

@@ -43,30 +43,38 @@ Expected<FrameRange> parseFrameRange(std::string_view text) {
 }
 
 FrameList::FrameList(std::vector<FrameRange> ranges) : ranges_(std::move(ranges)), count_(0), latest_(0) {
+  ends_.reserve(ranges_.size());
   for (const FrameRange& range : ranges_) {
     count_ += range.count();
+    ends_.push_back(count_);
     latest_ = std::max(latest_, range.frameAt(range.count() - 1));
   }
 }
 
 int64_t FrameList::frameAt(int64_t index) const {
-  for (const FrameRange& range : ranges_) {
-    if (index < range.count()) return range.frameAt(index);
-    index -= range.count();
-  }
-  return ranges_.back().frameAt(ranges_.back().count() - 1);
+  const auto end = std::upper_bound(ends_.begin(), ends_.end(), index);
+  if (end == ends_.end()) return ranges_.back().frameAt(ranges_.back().count() - 1);
+  const std::size_t i = std::size_t(end - ends_.begin());
+  const int64_t start = i == 0 ? 0 : ends_[i - 1];
+  return ranges_[i].frameAt(index - start);
 }
 
 Expected<FrameList> parseFrameList(std::string_view text) {
   std::vector<FrameRange> ranges;
   std::string_view rest = text;
+  int64_t count = 0;
   while (true) {
     const std::size_t comma = rest.find(',');
     Expected<FrameRange> range = parseFrameRange(rest.substr(0, comma));
     if (!range) return Failure{range.error()};
+    count += range.value().count();  // no overflow: a command line holds far fewer than 2^32 ranges
     ranges.push_back(range.value());
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
+  }
+  if (count > kMaxFramesInList) {
+    return fail("frame list " + quoteForMessage(text) + " holds " + std::to_string(count) + " frames, more than the " +
+                std::to_string(kMaxFramesInList) + " that one run renders (split it over several runs)");
   }
   return FrameList(std::move(ranges));
 }

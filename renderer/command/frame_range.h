@@ -22,15 +22,20 @@ struct FrameRange {
 // needs LAST >= FIRST; a step after 'x' is at least 1.
 Expected<FrameRange> parseFrameRange(std::string_view text);
 
+// The most frames one list may hold: a million frames are over nine hours at 30 frames a
+// second, and every one of them is checked before the first is rendered.
+inline constexpr int64_t kMaxFramesInList = 1'000'000;
+
 // Ranges rendered one after another, in the order written.
 class FrameList {
  public:
-  FrameList() : ranges_{FrameRange{}} {}
+  FrameList() : ranges_{FrameRange{}}, ends_{1} {}
   // ranges is not empty.
   explicit FrameList(std::vector<FrameRange> ranges);
 
   int64_t count() const { return count_; }
-  // index from 0 to count() - 1.
+  // index from 0 to count() - 1; found among the ranges by bisection, so that a list of many
+  // single frames is walked in time proportional to its length.
   int64_t frameAt(int64_t index) const;
   int64_t first() const { return ranges_.front().first; }
   // The latest frame rendered.
@@ -39,11 +44,13 @@ class FrameList {
 
  private:
   std::vector<FrameRange> ranges_;
+  std::vector<int64_t> ends_;  // the frames of ranges_[0..i] together
   int64_t count_ = 1;
   int64_t latest_ = 0;
 };
 
-// Ranges as parseFrameRange reads them, separated by commas.
+// Ranges as parseFrameRange reads them, separated by commas; at most kMaxFramesInList frames
+// in all (the error names the limit).
 Expected<FrameList> parseFrameList(std::string_view text);
 
 }  // namespace tesselon

@@ -26,8 +26,15 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+// A message of several lines (the frames at fault, one per line) has each line marked.
 int failure(const std::string& message) {
-  std::fprintf(stderr, "tesselon-render: error: %s\n", message.c_str());
+  std::size_t start = 0;
+  do {
+    const std::size_t end = message.find('\n', start);
+    const std::string line = message.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::fprintf(stderr, "tesselon-render: error: %s\n", line.c_str());
+    start = end == std::string::npos ? end : end + 1;
+  } while (start != std::string::npos);
   return kExitFailure;
 }
 

@@ -33,6 +33,7 @@ class PluginSession {
 
   const std::vector<DeclaredParameter>& parameters() const { return parameters_; }
   headless::ParameterStore& store() { return host_->params(); }
+  const headless::ParameterStore& store() const { return host_->params(); }
   const std::filesystem::path& path() const { return module_.path(); }
 
   // Renders the input (whose depth the render takes) with the settings; the image is the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace tesselon {
@@ -70,6 +71,43 @@ TEST(ParseFrameList, RendersTheRangesInTheOrderWritten) {
     EXPECT_FALSE(list) << text;
     if (!list) {
       EXPECT_NE(list.error().find("frame range"), std::string::npos) << list.error();
+    }
+  }
+}
+
+// Lists up to the limit are taken, longer ones refused whatever their shape, naming the limit.
+TEST(ParseFrameList, HoldsAtMostTheLimitOfFrames) {
+  const std::string last = std::to_string(kMaxFramesInList - 1);
+  for (const std::string& text : {"0-" + last, "1-" + std::to_string(kMaxFramesInList), "0-" + last + "x1"}) {
+    Expected<FrameList> list = parseFrameList(text);
+    ASSERT_TRUE(list) << text << ": " << list.error();
+    EXPECT_EQ(list.value().count(), kMaxFramesInList);
+  }
+  for (const std::string& text : {"0-" + std::to_string(kMaxFramesInList), std::string("0-2147483647"), "0-" + last + ",7",
+                                  std::string("0-2147483647x2,0")}) {
+    Expected<FrameList> list = parseFrameList(text);
+    ASSERT_FALSE(list) << text;
+    EXPECT_NE(list.error().find("more than the 1000000 that one run renders"), std::string::npos) << list.error();
+  }
+}
+
+// A list of many short ranges (as long as a command line holds) is walked frame by frame as
+// written; each frame is found among the ranges by bisection, not by a walk over them.
+TEST(ParseFrameList, FindsEachFrameOfAListOfManyRanges) {
+  std::string text;
+  std::vector<int64_t> expected;
+  for (int64_t r = 0; r < 10000; ++r) {
+    const int64_t first = (r * 7919) % 100000 * 10, last = first + r % 90;  // out of order, some of one frame
+    text += (r == 0 ? "" : ",") + std::to_string(first) + "-" + std::to_string(last);
+    for (int64_t f = first; f <= last; ++f) expected.push_back(f);
+  }
+  Expected<FrameList> list = parseFrameList(text);
+  ASSERT_TRUE(list) << list.error();
+  ASSERT_EQ(list.value().count(), int64_t(expected.size()));
+  for (int64_t i = 0; i < list.value().count(); ++i) {
+    if (list.value().frameAt(i) != expected[std::size_t(i)]) {
+      ADD_FAILURE() << "frame " << i << " is " << list.value().frameAt(i) << ", not " << expected[std::size_t(i)];
+      break;
     }
   }
 }
