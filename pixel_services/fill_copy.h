@@ -20,4 +20,12 @@ template <class Pixel>
 void copy(const PixelBuffer<Pixel>& src, const PixelBuffer<Pixel>& dst, const PF_LRect* srcRect,
           const PF_LRect* dstRect);
 
+class RowWorkers;
+
+// The same copy with its rows spread over up to `threads` of the workers' threads, where the two
+// buffers' memory does not overlap (else on the calling thread, in the order above).
+template <class Pixel>
+void copy(const PixelBuffer<Pixel>& src, const PixelBuffer<Pixel>& dst, const PF_LRect* srcRect,
+          const PF_LRect* dstRect, RowWorkers& workers, int threads);
+
 }  // namespace tesselon::pixel_services

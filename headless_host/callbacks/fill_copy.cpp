@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "headless_host/callbacks/host_callbacks.h"
+#include "headless_host/callbacks/host_workers.h"
 #include "headless_host/driver/host_code_marker.h"
 #include "headless_host/driver/host_context.h"
 #include "headless_host/driver/pixel_format.h"
@@ -71,9 +72,15 @@ PF_Err fillCallback(const char* name, PF_ProgPtr effect_ref, const Colour* color
   return result;
 }
 
+// On the host's iteration threads, as a host copies a large world on its own threads.
 template <class Pixel>
-void copyPixels(const PF_EffectWorld& src, const PF_EffectWorld& dst, const PF_Rect* src_rect, const PF_Rect* dst_rect) {
-  pixel_services::copy(pixel_services::bufferOf<Pixel>(src), pixel_services::bufferOf<Pixel>(dst), src_rect, dst_rect);
+void copyPixels(HostContext* host, const PF_EffectWorld& src, const PF_EffectWorld& dst, const PF_Rect* src_rect,
+                const PF_Rect* dst_rect) {
+  const int threads = hostThreadsFor(host, dst.height);
+  withHostWorkers(host, threads, [&](pixel_services::RowWorkers& workers) {
+    pixel_services::copy(pixel_services::bufferOf<Pixel>(src), pixel_services::bufferOf<Pixel>(dst), src_rect,
+                         dst_rect, workers, threads);
+  });
 }
 
 PF_Err copyWorld(HostContext* host, PF_EffectWorld* src, PF_EffectWorld* dst, const PF_Rect* src_rect,
@@ -82,9 +89,9 @@ PF_Err copyWorld(HostContext* host, PF_EffectWorld* src, PF_EffectWorld* dst, co
   if (!depth || depthOfWorld(dst) != depth) return PF_Err_BAD_CALLBACK_PARAM;
   if (host != nullptr && host->faults.copyFault() != PF_Err_NONE) return host->faults.copyFault();
   switch (*depth) {
-    case PixelDepth::Eight: copyPixels<PF_Pixel>(*src, *dst, src_rect, dst_rect); break;
-    case PixelDepth::Sixteen: copyPixels<PF_Pixel16>(*src, *dst, src_rect, dst_rect); break;
-    case PixelDepth::Float: copyPixels<PF_PixelFloat>(*src, *dst, src_rect, dst_rect); break;
+    case PixelDepth::Eight: copyPixels<PF_Pixel>(host, *src, *dst, src_rect, dst_rect); break;
+    case PixelDepth::Sixteen: copyPixels<PF_Pixel16>(host, *src, *dst, src_rect, dst_rect); break;
+    case PixelDepth::Float: copyPixels<PF_PixelFloat>(host, *src, *dst, src_rect, dst_rect); break;
   }
   return PF_Err_NONE;
 }

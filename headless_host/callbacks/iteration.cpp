@@ -4,6 +4,7 @@
 #include <new>
 
 #include "headless_host/callbacks/host_callbacks.h"
+#include "headless_host/callbacks/host_workers.h"
 #include "headless_host/driver/host_code_marker.h"
 #include "headless_host/driver/host_context.h"
 #include "headless_host/driver/pixel_format.h"
@@ -68,34 +69,13 @@ PF_Err runIteration(HostContext* host, PF_EffectWorld* src, const PF_Rect* area,
   const int64_t rows = int64_t{std::min(area != nullptr ? area->bottom : out.height, out.height)} -
                        std::max(area != nullptr ? area->top : 0, 0);
   if (rows <= 0) return PF_Err_NONE;
-  const int threads = int(std::min<int64_t>(host != nullptr ? std::max(host->iterationThreads, 1) : 1, rows));
+  const int threads = hostThreadsFor(host, rows);
   const pixel_services::PixelBuffer<Pixel> source =
       src != nullptr ? pixel_services::bufferOf<Pixel>(*src) : pixel_services::PixelBuffer<Pixel>{};
-  auto iterate = [&](pixel_services::RowWorkers& workers) {
+  return withHostWorkers(host, threads, [&](pixel_services::RowWorkers& workers) {
     return pixel_services::iteratePixels<Pixel>(workers, threads, src != nullptr ? &source : nullptr, out, area,
                                                 refcon, pixelFunction, HostIterationHooks{host});
-  };
-  if (threads == 1) {
-    pixel_services::RowWorkers callingThreadOnly(1);
-    return iterate(callingThreadOnly);
-  }
-  // The host keeps its pool for the next call, so that a render does not start threads for every
-  // iteration. An iteration that finds it in use (one started from a pixel function, or on
-  // another thread) makes a pool of its own.
-  if (host->iterationWorkersBusy.exchange(true)) {
-    pixel_services::RowWorkers ownWorkers(threads);
-    return iterate(ownWorkers);
-  }
-  struct Release {
-    std::atomic<bool>& busy;
-    ~Release() { busy.store(false); }
-  } release{host->iterationWorkersBusy};
-  if (host->iterationWorkers == nullptr || host->iterationWorkersMadeFor != host->iterationThreads) {
-    host->iterationWorkers = nullptr;  // its threads end before the new pool's start
-    host->iterationWorkers = std::make_unique<pixel_services::RowWorkers>(host->iterationThreads);
-    host->iterationWorkersMadeFor = host->iterationThreads;
-  }
-  return iterate(*host->iterationWorkers);
+  });
 }
 
 template <class Pixel>

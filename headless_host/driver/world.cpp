@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace tesselon::headless {
 
@@ -19,14 +21,17 @@ World::World(PixelDepth depth, int32_t width, int32_t height, WorldOptions optio
   const size_t rowBytes = size_t(width) * pixelBytes + size_t(options.rowPadding);
   if (rowBytes > size_t(INT32_MAX)) throw std::invalid_argument("World: row too long");
   // At least one byte, so that even an empty world has a data pointer.
-  storage_.assign(rowBytes * size_t(height) + 1, std::byte{0});
+  storageBytes_ = rowBytes * size_t(height) + 1;
+  storage_.reset(static_cast<std::byte*>(std::calloc(storageBytes_, 1)));
+  if (storage_ == nullptr) throw std::bad_alloc();
+  pixels_ = storage_.get();
   for (int32_t y = 0; y < height; ++y) {
-    std::memset(storage_.data() + size_t(y) * rowBytes + size_t(width) * pixelBytes, int(kPaddingByte),
+    std::memset(pixels_ + size_t(y) * rowBytes + size_t(width) * pixelBytes, int(kPaddingByte),
                 size_t(options.rowPadding));
   }
   record_.world_flags = PF_WorldFlag_WRITEABLE;
   markWorldDepth(record_, depth);
-  record_.data = reinterpret_cast<PF_PixelPtr>(storage_.data());
+  record_.data = reinterpret_cast<PF_PixelPtr>(pixels_);
   record_.rowbytes = int32_t(rowBytes);
   record_.width = width;
   record_.height = height;
@@ -36,8 +41,30 @@ World::World(PixelDepth depth, int32_t width, int32_t height, WorldOptions optio
   record_.origin_y = options.originY;
 }
 
-World::World(World&& other) noexcept : depth_(other.depth_), storage_(std::move(other.storage_)), record_(other.record_) {
-  record_.data = reinterpret_cast<PF_PixelPtr>(storage_.data());
+World World::borrowing(PixelDepth depth, int32_t width, int32_t height, int32_t rowBytes, std::byte* pixels) {
+  if (width < 0 || height < 0 || rowBytes < 0 || size_t(rowBytes) < size_t(width) * bytesPerPixel(depth) ||
+      pixels == nullptr) {
+    throw std::invalid_argument("World: borrowed pixels do not hold the size");
+  }
+  World world(depth, 0, 0);
+  world.storage_ = nullptr;
+  world.pixels_ = pixels;
+  world.storageBytes_ = size_t(rowBytes) * size_t(height);
+  world.record_.data = reinterpret_cast<PF_PixelPtr>(pixels);
+  world.record_.rowbytes = rowBytes;
+  world.record_.width = width;
+  world.record_.height = height;
+  world.record_.extent_hint = Rect{0, 0, width, height}.toLRect();
+  return world;
+}
+
+World::World(World&& other) noexcept
+    : depth_(other.depth_),
+      storage_(std::move(other.storage_)),
+      pixels_(std::exchange(other.pixels_, nullptr)),
+      storageBytes_(std::exchange(other.storageBytes_, 0)),
+      record_(other.record_) {
+  record_.data = reinterpret_cast<PF_PixelPtr>(pixels_);
   other.record_.data = nullptr;
   other.record_.width = other.record_.height = 0;
 }
@@ -46,8 +73,10 @@ World& World::operator=(World&& other) noexcept {
   if (this != &other) {
     depth_ = other.depth_;
     storage_ = std::move(other.storage_);
+    pixels_ = std::exchange(other.pixels_, nullptr);
+    storageBytes_ = std::exchange(other.storageBytes_, 0);
     record_ = other.record_;
-    record_.data = reinterpret_cast<PF_PixelPtr>(storage_.data());
+    record_.data = reinterpret_cast<PF_PixelPtr>(pixels_);
     other.record_.data = nullptr;
     other.record_.width = other.record_.height = 0;
   }
@@ -61,12 +90,12 @@ void World::setOrigin(int32_t x, int32_t y) {
 
 std::byte* World::row(int32_t y) {
   assert(y >= 0 && y < height());
-  return storage_.data() + size_t(y) * size_t(record_.rowbytes);
+  return pixels_ + size_t(y) * size_t(record_.rowbytes);
 }
 
 const std::byte* World::row(int32_t y) const {
   assert(y >= 0 && y < height());
-  return storage_.data() + size_t(y) * size_t(record_.rowbytes);
+  return pixels_ + size_t(y) * size_t(record_.rowbytes);
 }
 
 PF_Pixel& World::pixel8(int32_t x, int32_t y) {

@@ -2,9 +2,10 @@
 // An image of the headless host: owns its pixel memory and the host record that describes it.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "headless_host/driver/pixel_format.h"
 #include "headless_host/driver/rect.h"
@@ -23,6 +24,9 @@ class World {
  public:
   // Pixels start transparent black; padding bytes hold kPaddingByte so that stray writes show.
   World(PixelDepth depth, int32_t width, int32_t height, WorldOptions options = {});
+  // A world over pixels that someone else owns and that outlive it, rows rowBytes apart: nothing
+  // is cleared or copied. For an input layer, which a plug-in reads and never writes.
+  static World borrowing(PixelDepth depth, int32_t width, int32_t height, int32_t rowBytes, std::byte* pixels);
   World(World&& other) noexcept;
   World& operator=(World&& other) noexcept;
   World(const World&) = delete;
@@ -53,7 +57,7 @@ class World {
 
   std::byte* row(int32_t y);
   const std::byte* row(int32_t y) const;
-  std::span<const std::byte> bytes() const { return {storage_.data(), storage_.size()}; }
+  std::span<const std::byte> bytes() const { return {pixels_, storageBytes_}; }
 
   // True when no padding byte of any row has been written since the world was made.
   bool paddingUntouched() const;
@@ -65,8 +69,16 @@ class World {
   Rect layerBounds() const;
 
  private:
+  struct FreeStorage {
+    void operator()(std::byte* bytes) const { std::free(bytes); }
+  };
+
   PixelDepth depth_;
-  std::vector<std::byte> storage_;
+  // From calloc: a large world comes as fresh zero pages from the system, cleared when first
+  // touched on whichever thread writes it, instead of in one pass here on the calling thread.
+  std::unique_ptr<std::byte[], FreeStorage> storage_;
+  std::byte* pixels_ = nullptr;  // storage_'s, or the borrowed pixels
+  std::size_t storageBytes_ = 0;
   PF_EffectWorld record_{};
 };
 

@@ -23,12 +23,11 @@ ImageDepth imageDepthOf(headless::PixelDepth depth) {
 }
 
 headless::World worldFromImage(const Image& image) {
-  headless::World world(worldDepthOf(image.depth()), image.width(), image.height());
-  if (image.height() > 0) {
-    copyRows(world.row(0), std::size_t(world.rowBytes()), image.data(), image.rowBytes(), image.rowBytes(),
-             image.height());
-  }
-  return world;
+  if (image.empty()) return headless::World(worldDepthOf(image.depth()), image.width(), image.height());
+  // The plug-in only reads its input layer, so the world can show the image's own pixels.
+  return headless::World::borrowing(worldDepthOf(image.depth()), image.width(), image.height(),
+                                    int32_t(image.rowBytes()),
+                                    static_cast<std::byte*>(const_cast<void*>(image.data())));
 }
 
 Image imageFromWorld(const headless::World& world) {

@@ -9,7 +9,8 @@ namespace tesselon {
 headless::PixelDepth worldDepthOf(ImageDepth depth);
 ImageDepth imageDepthOf(headless::PixelDepth depth);
 
-// A world of the image's size and depth holding its pixels. Throws std::bad_alloc.
+// A world of the image's size and depth over its pixels, which the image keeps (it must outlive
+// the world); for the plug-in's input layer, which is read, never written.
 headless::World worldFromImage(const Image& image);
 // The world's pixels as an image (row padding dropped). Throws std::bad_alloc.
 Image imageFromWorld(const headless::World& world);

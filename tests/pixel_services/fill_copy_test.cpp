@@ -1,6 +1,7 @@
 // Fill and copy at every depth: null rectangles mean the whole buffer, rectangles are clipped
 // to their buffers, the source's outside becomes transparent, and a copy within one buffer
-// moves like memmove.
+// moves like memmove. The copy spread over threads gives the same pixels as the one on the
+// calling thread.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "pixel_services/fill_copy.h"
+#include "pixel_services/row_workers.h"
 #include "test_image.h"
 
 namespace tesselon::pixel_services {
@@ -25,6 +27,20 @@ void forEachDepth(Body&& body) {
   body(PF_Pixel{});
   body(PF_Pixel16{});
   body(PF_PixelFloat{});
+}
+
+// Copies on the calling thread, or with the rows spread over a pool's threads.
+enum class CopyThreads { Calling, Pool };
+
+template <class Pixel>
+void copyWith(CopyThreads threads, const PixelBuffer<Pixel>& src, const PixelBuffer<Pixel>& dst, const PF_LRect* srcRect,
+              const PF_LRect* dstRect) {
+  if (threads == CopyThreads::Calling) {
+    copy(src, dst, srcRect, dstRect);
+    return;
+  }
+  RowWorkers workers(4);
+  copy(src, dst, srcRect, dstRect, workers, workers.threads());
 }
 
 struct Box {
@@ -81,16 +97,17 @@ class CopyRectangles : public ::testing::TestWithParam<CopyCase> {};
 
 TEST_P(CopyRectangles, CopiesTheOverlapAndClearsWhereTheSourceIsOutside) {
   const CopyCase& c = GetParam();
-  forEachDepth([&](auto zero) {
+  for (CopyThreads threads : {CopyThreads::Calling, CopyThreads::Pool}) forEachDepth([&](auto zero) {
     using Pixel = decltype(zero);
-    SCOPED_TRACE(sizeof(Pixel));
+    SCOPED_TRACE(::testing::Message() << sizeof(Pixel) << (threads == CopyThreads::Pool ? " on threads" : ""));
     TestImage<Pixel> src(5, 4, 4);
     TestImage<Pixel> dst(6, 5, 8);
     for (int32_t y = 0; y < 4; ++y) {
       for (int32_t x = 0; x < 5; ++x) std::memset(static_cast<void*>(&src.at(x, y)), 1 + x + 10 * y, sizeof(Pixel));
     }
     dst.setBytes(int(kMark));
-    copy(src.buffer(), dst.buffer(), c.withSrcRect ? &c.srcRect : nullptr, c.withDstRect ? &c.dstRect : nullptr);
+    copyWith(threads, src.buffer(), dst.buffer(), c.withSrcRect ? &c.srcRect : nullptr,
+             c.withDstRect ? &c.dstRect : nullptr);
     for (int32_t y = 0; y < 5; ++y) {
       for (int32_t x = 0; x < 6; ++x) {
         SCOPED_TRACE(::testing::Message() << "x " << x << " y " << y);
@@ -124,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(CopyWithinOneBuffer, OverlappingRectanglesMoveLikeMemmove) {
+  for (CopyThreads threads : {CopyThreads::Calling, CopyThreads::Pool})
   for (auto [dx, dy] : {std::pair{1, 1}, std::pair{-1, -1}, std::pair{2, 0}, std::pair{-2, 0}}) {
     TestImage<PF_Pixel> image(6, 6);
     for (int32_t y = 0; y < 6; ++y) {
@@ -131,7 +149,7 @@ TEST(CopyWithinOneBuffer, OverlappingRectanglesMoveLikeMemmove) {
     }
     const PF_LRect from{2, 1, 4, 4};
     const PF_LRect to{2 + dx, 1 + dy, 4 + dx, 4 + dy};
-    copy(image.buffer(), image.buffer(), &from, &to);
+    copyWith(threads, image.buffer(), image.buffer(), &from, &to);
     for (int32_t y = 1; y < 4; ++y) {
       for (int32_t x = 2; x < 4; ++x) {
         EXPECT_EQ(image.at(x + dx, y + dy).red, x) << dx << "," << dy;
