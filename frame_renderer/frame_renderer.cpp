@@ -1,5 +1,7 @@
 #include "frame_renderer/frame_renderer.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -63,13 +65,27 @@ void mapRows(const TileRenderPlan& plan, Pixel8* out, int32_t width, int32_t fir
 
 }  // namespace
 
-int hardwareThreads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+int hardwareThreads() {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+#endif
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 FrameRenderer::FrameRenderer(unsigned width, unsigned height, int threads)
     : width_(checkedSide(width)),
       height_(checkedSide(height)),
       input_(checkedPixelCount(width, height)),
-      workers_(std::max(threads, 1)) {}
+      workers_(std::max(threads, 1)),
+      framePath_(frame_renderer::framePathFromEnvironment()),
+      columns_(width_) {}
+
+bool FrameRenderer::useFramePath(frame_renderer::FramePath path) {
+  if (!frame_renderer::framePathSupported(path)) return false;
+  framePath_ = path;
+  return true;
+}
 
 void FrameRenderer::render(const FrameValues& values, const uint32_t* in, uint32_t* out) noexcept {
   const InputBuffer inputBuffer{reinterpret_cast<std::byte*>(input_.data()), width_, height_, int64_t{width_} * 4};
@@ -93,6 +109,17 @@ void FrameRenderer::render(const FrameValues& values, const uint32_t* in, uint32
       return;
     case TileRenderMode::MapTiles:
       break;
+  }
+  if (framePath_ != frame_renderer::FramePath::Scalar && frame_renderer::fusedRowsTake(plan.record)) {
+    // The input in the engine's pixel order, all of it before any output row is written (in and
+    // out may be one frame); then the fused rows write every output pixel, in RGBA.
+    columns_.compute(plan.record);
+    workers_.run(0, height_, [&](int32_t first, int32_t end) {
+      rgbaToHostPixels(in + first * width, input_.data() + first * width, (end - first) * width);
+    });
+    const frame_renderer::FusedFrame frame{&plan.record, plan.kernel, input_.data(), out, width_, height_, &columns_};
+    workers_.run(0, height_, [&](int32_t first, int32_t end) { renderFusedRows(framePath_, frame, first, end); });
+    return;
   }
   // The input in the engine's pixel order for the sampler, and the output cleared to
   // transparent black, as a host's new output world is: the cut kernel leaves the colour of the

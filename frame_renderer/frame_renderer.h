@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/pixel_types.h"
+#include "frame_renderer/frame_path.h"
 #include "frame_renderer/frame_values.h"
+#include "frame_renderer/fused_rows.h"
 #include "pixel_services/row_workers.h"
 
 namespace tesselon {
@@ -30,14 +32,23 @@ class FrameRenderer {
   // they may be the same frame. One render at a time per renderer.
   void render(const FrameValues& values, const uint32_t* in, uint32_t* out) noexcept;
 
+  // The way frames are rendered: the one TESSELON_FRAME_PATH asks for where the processor has
+  // it, else the fastest it has (frame_renderer/frame_path.h). Every path gives the same bytes.
+  frame_renderer::FramePath framePath() const { return framePath_; }
+  // False, and the path unchanged, where the processor does not have the path.
+  bool useFramePath(frame_renderer::FramePath path);
+
  private:
   int32_t width_;
   int32_t height_;
   std::vector<Pixel8> input_;  // the input frame in the engine's pixel order, for the sampler
   pixel_services::RowWorkers workers_;
+  frame_renderer::FramePath framePath_;
+  frame_renderer::ColumnTerms columns_;
 };
 
-// The machine's hardware threads, at least 1.
+// The processors this process may run on (its affinity mask, which taskset sets), else the
+// machine's hardware threads; at least 1.
 int hardwareThreads();
 
 }  // namespace tesselon

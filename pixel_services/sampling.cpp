@@ -5,57 +5,18 @@
 #include <cstring>
 #include <type_traits>
 
+#include "pixel_services/area_taps.h"
+
 namespace tesselon::pixel_services {
 namespace {
 
-constexpr int64_t kOne = 65536;   // 1.0 in 16.16
-constexpr int64_t kHalf = 32768;  // 0.5 in 16.16
+constexpr int64_t kOne = kFixedOne;
+constexpr int64_t kHalf = kFixedHalf;
 
 template <class Pixel>
 using Channels = detail::IntegerChannels<Pixel>;
 
-// floor(a / 65536): an arithmetic shift rounds toward minus infinity.
-constexpr int64_t floorToPixel(int64_t a) { return a >> 16; }
-
-// One axis of the filter: the pixels [first, last] that carry weight (before clipping to the
-// buffer), the weights of the two end pixels (every pixel between weighs kOne), and the sum of
-// all weights, by which the weights are divided. Weights are lengths in 1/65536 pixel.
-struct AxisTaps {
-  int64_t first = 0;
-  int64_t last = 0;
-  int64_t firstWeight = 0;
-  int64_t lastWeight = 0;
-  int64_t denominator = kOne;
-
-  int64_t weight(int64_t i) const {
-    if (i == first) return firstWeight;
-    if (i == last) return lastWeight;
-    return kOne;
-  }
-};
-
-// radius <= 0: the two pixel centres around pos, weighted by distance.
-AxisTaps bilinearTaps(PF_Fixed pos) {
-  const int64_t p = pos;
-  const int64_t i0 = floorToPixel(p);
-  const int64_t f = p - i0 * kOne;
-  return AxisTaps{i0, i0 + 1, kOne - f, f, kOne};
-}
-
-// radius > 0: the box [pos - r, pos + r]; pixel i covers [i - 0.5, i + 0.5).
-AxisTaps boxTaps(PF_Fixed pos, PF_Fixed radius) {
-  const int64_t lo = int64_t{pos} - radius;
-  const int64_t hi = int64_t{pos} + radius;
-  AxisTaps t;
-  t.first = floorToPixel(lo + kHalf);
-  t.last = floorToPixel(hi + kHalf - 1);
-  t.firstWeight = std::min(hi, t.first * kOne + kHalf) - lo;
-  t.lastWeight = hi - std::max(lo, t.last * kOne - kHalf);
-  t.denominator = hi - lo;
-  return t;
-}
-
-AxisTaps tapsFor(PF_Fixed pos, PF_Fixed radius) { return radius > 0 ? boxTaps(pos, radius) : bilinearTaps(pos); }
+AxisTaps tapsFor(PF_Fixed pos, PF_Fixed radius) { return axisTapsFor(pos, radius); }
 
 template <class Pixel>
 Pixel transparent() {

@@ -1,0 +1,19 @@
+// The fused rows in AVX-512 (F and BW) lanes.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/tile_cell_mapping.h"
+#include "frame_renderer/fused_rows.h"
+#include "frame_renderer/fused_rows_lanes.h"
+#include "pixel_services/area_taps.h"
+
+#pragma GCC target("avx512f,avx512bw")
+
+namespace tesselon::frame_renderer::avx512 {
+
+constexpr int kLanes = 16;
+
+#include "frame_renderer/fused_rows_body.h"
+
+}  // namespace tesselon::frame_renderer::avx512

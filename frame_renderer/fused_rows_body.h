@@ -1,0 +1,374 @@
+// The fused rows' body, written once for any number of lanes with GCC's vector types. Each
+// instruction set's file includes it inside its own namespace after defining kLanes and
+// switching the compiler to that set, so the same source becomes SSE2, AVX2 and AVX-512 code.
+// Every lane does what the per-pixel kernel does for its pixel (see fused_rows.h for why the
+// bytes are the same); lanes that the vector form cannot take are done by that kernel.
+//
+// No include guard: included once per instruction set. The includer has included <cstdint>,
+// <cstring>, "engine/tile_cell_mapping.h", "frame_renderer/fused_rows.h" and
+// "pixel_services/area_taps.h" before switching the instruction set, so that their inline
+// functions are compiled for the baseline wherever they are not inlined here.
+
+// A batch may span several registers (four doubles on SSE2, sixteen on AVX-512), which GCC notes
+// as an ABI change for functions that pass such vectors; these functions have internal linkage
+// and no caller outside this file, so no ABI is involved.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+using Doubles = double __attribute__((vector_size(kLanes * sizeof(double))));
+using Masks = int64_t __attribute__((vector_size(kLanes * sizeof(int64_t))));
+using Ints = int32_t __attribute__((vector_size(kLanes * sizeof(int32_t))));
+using Words = uint32_t __attribute__((vector_size(kLanes * sizeof(uint32_t))));
+
+constexpr double kTwo31 = 2147483648.0;
+
+inline Doubles splat(double value) { return Doubles{} + value; }
+
+inline Doubles loadDoubles(const double* from) {
+  Doubles v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+
+inline Doubles magnitudes(Doubles v) {
+  return reinterpret_cast<Doubles>(reinterpret_cast<Masks>(v) & INT64_MAX);
+}
+
+inline bool anyOf(Masks m) {
+  Masks folded = m;
+  int64_t any = 0;
+  for (int i = 0; i < kLanes; ++i) any |= folded[i];
+  return any != 0;
+}
+
+inline Doubles asDoubles(Ints v) { return __builtin_convertvector(v, Doubles); }
+// Truncation toward zero of values that int32 holds.
+inline Ints truncated(Doubles v) { return __builtin_convertvector(v, Ints); }
+inline Ints narrowed(Masks m) { return __builtin_convertvector(m, Ints); }
+
+// min(v, limit) and max(v, 0), with a NaN v giving the limit and 0 as the scalar forms'
+// comparisons do (a NaN compares false).
+inline Doubles atMost(Doubles v, Doubles limit) { return v < limit ? v : limit; }
+inline Doubles atLeastZero(Doubles v) { return v > 0.0 ? v : Doubles{}; }
+
+// A sample or a pixel, each channel an integer 0..255 held in double.
+struct Channels {
+  Doubles alpha, red, green, blue;
+};
+
+inline Channels chosen(Masks m, const Channels& a, const Channels& b) {
+  return {m ? a.alpha : b.alpha, m ? a.red : b.red, m ? a.green : b.green, m ? a.blue : b.blue};
+}
+
+// The four channels of host-order 8-bit pixels (alpha in the low byte).
+inline Channels channelsOf(Words w) {
+  return {asDoubles(reinterpret_cast<Ints>(w & 0xFFu)), asDoubles(reinterpret_cast<Ints>((w >> 8) & 0xFFu)),
+          asDoubles(reinterpret_cast<Ints>((w >> 16) & 0xFFu)), asDoubles(reinterpret_cast<Ints>(w >> 24))};
+}
+
+// An 8-bit result from its exact numerator and denominator: rounded to nearest, halves up, and
+// held at 255, as the integer sampler's rounded quotient. Exact for numerators of at most 2^52
+// and denominators below 2^44 with quotients up to 255: a ratio that is not a half lies at
+// least 1 / (2 d) > 2^-45 from one, more than the division and the added half can err.
+inline Doubles roundedRatio(Doubles numerator, Doubles denominator) {
+  return asDoubles(truncated(atMost(numerator / denominator + 0.5, splat(255.0))));
+}
+
+struct Frame {
+  const TileMapRecord& r;
+  const uint32_t* input;  // the engine-order pixels (alpha first) as words
+  int64_t width;
+  int64_t height;
+
+  uint32_t at(int64_t x, int64_t y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;  // transparent outside
+    return input[y * width + x];
+  }
+};
+
+// Bilinear samples at the 16.16 positions (x, y) of the lanes in `active` (the others are
+// transparent black): detail::bilinearInteger's 8-bit arithmetic, lane by lane.
+inline Channels bilinearLanes(const Frame& f, Ints x, Ints y, Masks active) {
+  Words t00{}, t10{}, t01{}, t11{};
+  const Ints fx = (x & 0xFFFF) & narrowed(active);
+  const Ints fy = (y & 0xFFFF) & narrowed(active);
+  for (int i = 0; i < kLanes; ++i) {
+    if (!active[i]) continue;
+    const int64_t ix = x[i] >> 16;  // floor
+    const int64_t iy = y[i] >> 16;
+    const int64_t ix1 = ix + (fx[i] != 0);
+    const int64_t iy1 = iy + (fy[i] != 0);
+    if (ix >= 0 && iy >= 0 && ix1 < f.width && iy1 < f.height) [[likely]] {
+      const uint32_t* r0 = f.input + iy * f.width;
+      const uint32_t* r1 = f.input + iy1 * f.width;
+      t00[i] = r0[ix];
+      t10[i] = r0[ix1];
+      t01[i] = r1[ix];
+      t11[i] = r1[ix1];
+    } else {
+      t00[i] = f.at(ix, iy);
+      t10[i] = f.at(ix1, iy);
+      t01[i] = f.at(ix, iy1);
+      t11[i] = f.at(ix1, iy1);
+    }
+  }
+  // Weights are integers summing to 2^32, every product and sum below 2^50: exact in double.
+  const Doubles hx = asDoubles(fx), hy = asDoubles(fy);
+  const Doubles gx = 65536.0 - hx, gy = 65536.0 - hy;
+  Channels sum{};
+  auto add = [&sum](Words taps, Doubles weight) {
+    const Channels c = channelsOf(taps);
+    const Doubles weightedAlpha = weight * c.alpha;
+    sum.alpha += weightedAlpha;
+    sum.red += weightedAlpha * c.red;
+    sum.green += weightedAlpha * c.green;
+    sum.blue += weightedAlpha * c.blue;
+  };
+  add(t00, gx * gy);
+  add(t10, hx * gy);
+  add(t01, gx * hy);
+  add(t11, hx * hy);
+  // The alpha sum / 2^32 (exact as a product); no alpha leaves colour sums of 0, which a
+  // denominator of 1 keeps at 0.
+  const Doubles colourDenominator = sum.alpha > 1.0 ? sum.alpha : splat(1.0);
+  return {asDoubles(truncated(atMost(sum.alpha * 0x1p-32 + 0.5, splat(255.0)))),
+          roundedRatio(sum.red, colourDenominator), roundedRatio(sum.green, colourDenominator),
+          roundedRatio(sum.blue, colourDenominator)};
+}
+
+// Area samples with at most four pixels on each axis (fusedRowsTake): sampleBox's integer sums,
+// which stay below 2^52 and so are exact in double, lane by lane.
+inline Channels areaLanes(const Frame& f, Ints x, Ints y, Masks active) {
+  constexpr int kTaps = 4;
+  Doubles wx[kTaps]{}, wy[kTaps]{};
+  Words taps[kTaps][kTaps]{};
+  Doubles total = splat(1.0);
+  const int32_t xRadius = f.r.sampleParams.x_radius;
+  const int32_t yRadius = f.r.sampleParams.y_radius;
+  for (int i = 0; i < kLanes; ++i) {
+    if (!active[i]) continue;
+    const pixel_services::AxisTaps tx = pixel_services::axisTapsFor(x[i], xRadius);
+    const pixel_services::AxisTaps ty = pixel_services::axisTapsFor(y[i], yRadius);
+    total[i] = double(tx.denominator) * double(ty.denominator);
+    for (int k = 0; k < kTaps; ++k) {
+      const int64_t column = tx.first + k;
+      const int64_t row = ty.first + k;
+      wx[k][i] = column <= tx.last ? double(tx.weight(column)) : 0.0;
+      wy[k][i] = row <= ty.last ? double(ty.weight(row)) : 0.0;
+    }
+    for (int j = 0; j < kTaps; ++j) {
+      const int64_t row = ty.first + j;
+      if (wy[j][i] == 0.0 || row < 0 || row >= f.height) continue;
+      const uint32_t* pixels = f.input + row * f.width;
+      for (int k = 0; k < kTaps; ++k) {
+        const int64_t column = tx.first + k;
+        if (wx[k][i] != 0.0 && column >= 0 && column < f.width) taps[j][k][i] = pixels[column];
+      }
+    }
+  }
+  Channels sum{};
+  for (int j = 0; j < kTaps; ++j) {
+    Channels row{};
+    for (int k = 0; k < kTaps; ++k) {
+      const Channels c = channelsOf(taps[j][k]);
+      const Doubles weightedAlpha = wx[k] * c.alpha;
+      row.alpha += weightedAlpha;
+      row.red += weightedAlpha * c.red;
+      row.green += weightedAlpha * c.green;
+      row.blue += weightedAlpha * c.blue;
+    }
+    sum.alpha += row.alpha * wy[j];
+    sum.red += row.red * wy[j];
+    sum.green += row.green * wy[j];
+    sum.blue += row.blue * wy[j];
+  }
+  const Doubles colourDenominator = sum.alpha > 1.0 ? sum.alpha : splat(1.0);
+  return {roundedRatio(sum.alpha, total), roundedRatio(sum.red, colourDenominator),
+          roundedRatio(sum.green, colourDenominator), roundedRatio(sum.blue, colourDenominator)};
+}
+
+template <bool kArea>
+inline Channels sampleLanes(const Frame& f, Ints x, Ints y, Masks active) {
+  if constexpr (kArea) {
+    return areaLanes(f, x, y, active);
+  } else {
+    return bilinearLanes(f, x, y, active);
+  }
+}
+
+// fixedSampleX and fixedSampleY with both images at one origin: (u + centre) x layerToFixed,
+// truncated. `valid` is false where that leaves the int32 range (or is NaN); those lanes'
+// positions are 0 and the per-pixel kernel takes their pixels.
+struct LanePositions {
+  Ints x, y;
+  Masks valid;
+};
+
+inline LanePositions positionsOf(const TileMapRecord& r, Doubles u, Doubles cx, Doubles v, Doubles cy) {
+  const Doubles sx = (u + cx) * r.layerToFixedX;
+  const Doubles sy = (v + cy) * r.layerToFixedY;
+  const Masks valid = (magnitudes(sx) < kTwo31) & (magnitudes(sy) < kTwo31);
+  return {truncated(valid ? sx : Doubles{}), truncated(valid ? sy : Doubles{}), valid};
+}
+
+// edgeFadeFactor through packedEdgeFadeFactor's terms, and fadedIntegerAlpha where the factor
+// is below 1 and the sample has alpha.
+inline Doubles fadedAlpha(const TileMapRecord& r, Doubles u, Doubles v, Doubles alpha) {
+  const Doubles au = magnitudes(u), av = magnitudes(v);
+  const Doubles termX = 1.0 - (au - r.halfTile) * r.fadeRateX;
+  const Doubles termY = 1.0 - (av - r.halfTile) * r.fadeRateY;
+  const Doubles factor = (au > r.halfTile ? termX : splat(1.0)) * (av > r.halfTile ? termY : splat(1.0));
+  const Doubles faded = asDoubles(truncated(atMost(atLeastZero(alpha * factor), alpha)));
+  return (alpha != 0.0) & (factor < 1.0) ? faded : alpha;
+}
+
+inline Masks outsideClip(const TileMapRecord& r, Doubles u, Doubles v) {
+  return (magnitudes(u) > r.limitX) | (magnitudes(v) > r.limitY);
+}
+
+// blendOver8, lane by lane: its integer divisions as truncated double divisions, exact for
+// numerators below 2^26 and divisors below 2^17.
+inline Channels blendedOver(const Channels& top, const Channels& bottom) {
+  const Doubles a = bottom.alpha;
+  const Doubles b = top.alpha;
+  const Masks takeTop = (a == 0.0) | (b == 255.0);
+  const Masks takeBottom = ~takeTop & (b == 0.0);
+  const Masks mixes = ~(takeTop | takeBottom);
+  const Doubles d = 255.0 * b;
+  const Doubles e = a * (255.0 - b);
+  const Doubles divisor = mixes ? d + e : splat(1.0);
+  auto mix = [&](Doubles topChannel, Doubles bottomChannel) {
+    return asDoubles(truncated((topChannel * d + bottomChannel * e) / divisor));
+  };
+  const Channels mixed{b + a - asDoubles(truncated(a * b / 255.0)), mix(top.red, bottom.red),
+                       mix(top.green, bottom.green), mix(top.blue, bottom.blue)};
+  return chosen(takeTop, top, chosen(takeBottom, bottom, mixed));
+}
+
+inline Words rgbaWords(const Channels& c) {
+  const Words red = reinterpret_cast<Words>(truncated(c.red));
+  const Words green = reinterpret_cast<Words>(truncated(c.green));
+  const Words blue = reinterpret_cast<Words>(truncated(c.blue));
+  const Words alpha = reinterpret_cast<Words>(truncated(c.alpha));
+  return red | green << 8 | blue << 16 | alpha << 24;
+}
+
+// The mapping of one batch of lanes: columns x0 .. x0 + kLanes - 1 of a row.
+struct LaneCells {
+  Doubles lx, cx;  // per column
+  Doubles u, v;    // the source offset from the own tile's centre
+};
+
+inline LaneCells cellsOf(const ColumnTerms& columns, int32_t x0, double lyM01, double lyM11) {
+  // sourceOffsetOf's sums (ly m01 + lx m00, ly m11 + lx m10) with the column products made once.
+  return {loadDoubles(columns.local() + x0), loadDoubles(columns.centre() + x0),
+          lyM01 + loadDoubles(columns.localM00() + x0), lyM11 + loadDoubles(columns.localM10() + x0)};
+}
+
+struct RowTerms {
+  double ly, cy, lyM01, lyM11;
+};
+
+inline RowTerms rowTermsOf(const TileMapRecord& r, int32_t y) {
+  // tileCellOf's row, step for step.
+  const AxisCell cell = cellAlongAxis(y * r.pixelToLayerY - r.centerY + r.halfTile, r.tileSize, r.halfTile);
+  return {cell.local, cell.index * r.tileSize + r.centerY, cell.local * r.m01, cell.local * r.m11};
+}
+
+// Writes the batch's words, with the lanes marked in `perPixel` from the per-pixel kernel.
+inline void storeBatch(const FusedFrame& frame, uint32_t* out, int32_t x0, int32_t y, int count, Words words,
+                       Masks perPixel) {
+  if (anyOf(perPixel)) [[unlikely]] {
+    for (int i = 0; i < count; ++i) {
+      if (!perPixel[i]) continue;
+      const Pixel8 p = referencePixel(frame, x0 + i, y);
+      words[i] = uint32_t(p.red) | uint32_t(p.green) << 8 | uint32_t(p.blue) << 16 | uint32_t(p.alpha) << 24;
+    }
+  }
+  std::memcpy(out + x0, &words, sizeof(uint32_t) * std::size_t(count));
+}
+
+template <bool kArea>
+void plainRow(const FusedFrame& frame, const Frame& f, int32_t y) {
+  const TileMapRecord& r = f.r;
+  const RowTerms row = rowTermsOf(r, y);
+  uint32_t* out = frame.output + std::size_t(y) * std::size_t(frame.width);
+  for (int32_t x0 = 0; x0 < frame.width; x0 += kLanes) {
+    const int count = int(std::min<int32_t>(kLanes, frame.width - x0));
+    const LaneCells cells = cellsOf(*frame.columns, x0, row.lyM01, row.lyM11);
+    const LanePositions at = positionsOf(r, cells.u, cells.cx, cells.v, splat(row.cy));
+    const Channels sample = sampleLanes<kArea>(f, at.x, at.y, at.valid);
+    storeBatch(frame, out, x0, y, count, rgbaWords(sample), ~at.valid);
+  }
+}
+
+template <bool kArea>
+void cutRow(const FusedFrame& frame, const Frame& f, int32_t y) {
+  const TileMapRecord& r = f.r;
+  const RowTerms row = rowTermsOf(r, y);
+  const Doubles ly = splat(row.ly);
+  const Doubles cy = splat(row.cy);
+  uint32_t* out = frame.output + std::size_t(y) * std::size_t(frame.width);
+  for (int32_t x0 = 0; x0 < frame.width; x0 += kLanes) {
+    const int count = int(std::min<int32_t>(kLanes, frame.width - x0));
+    const LaneCells cells = cellsOf(*frame.columns, x0, row.lyM01, row.lyM11);
+
+    // The own tile's sample, clipped to its square with a faded edge. Outside the square the
+    // pixel stays as a new output world has it: transparent black.
+    const Masks ownOutside = outsideClip(r, cells.u, cells.v);
+    const LanePositions own = positionsOf(r, cells.u, cells.cx, cells.v, cy);
+    Masks perPixel = ~ownOutside & ~own.valid;
+    Channels pixel = sampleLanes<kArea>(f, own.x, own.y, ~ownOutside & own.valid);
+    pixel.alpha = fadedAlpha(r, cells.u, cells.v, pixel.alpha);
+
+    if (r.overlap) {
+      // neighbourSideOf: the nearest edge by the cell's diagonals; none at the centre (or NaN).
+      const Doubles lx = cells.lx;
+      const Masks hasSide = (ly * ly + lx * lx) > 0.0;
+      const Masks forward = (ly + lx) > 0.0;
+      const Masks below = ly > lx;
+      const Masks right = hasSide & forward & ~below;
+      const Masks bottom = hasSide & forward & below;
+      const Masks left = hasSide & ~forward & below;
+      const Masks top = hasSide & ~forward & ~below;
+      if (anyOf(hasSide)) {
+        const Doubles du = right ? splat(r.stepRight.du)
+                                 : bottom ? splat(r.stepBottom.du) : left ? splat(r.stepLeft.du) : splat(r.stepTop.du);
+        const Doubles dv = right ? splat(r.stepRight.dv)
+                                 : bottom ? splat(r.stepBottom.dv) : left ? splat(r.stepLeft.dv) : splat(r.stepTop.dv);
+        const Doubles nu = cells.u + du;
+        const Doubles nv = cells.v + dv;
+        const Doubles ncx = right ? cells.cx + r.tileSize : left ? cells.cx + (-r.tileSize) : cells.cx;
+        const Doubles ncy = bottom ? cy + r.tileSize : top ? cy + (-r.tileSize) : cy;
+        const Masks sampled = hasSide & ~outsideClip(r, nu, nv);
+        const LanePositions view = positionsOf(r, nu, ncx, nv, ncy);
+        perPixel |= sampled & ~view.valid;
+        if (anyOf(sampled & view.valid)) {
+          Channels neighbour = sampleLanes<kArea>(f, view.x, view.y, sampled & view.valid);
+          neighbour.alpha = fadedAlpha(r, nu, nv, neighbour.alpha);
+          // Tiles further left and further up lie on top.
+          const Masks ownOnTop = right | bottom;
+          const Channels blended =
+              blendedOver(chosen(ownOnTop, pixel, neighbour), chosen(ownOnTop, neighbour, pixel));
+          pixel = chosen(sampled, blended, pixel);
+        }
+      }
+    }
+    storeBatch(frame, out, x0, y, count, rgbaWords(pixel), perPixel);
+  }
+}
+
+}  // namespace
+
+void renderRows(const FusedFrame& frame, int32_t firstRow, int32_t endRow) {
+  const Frame f{*frame.record, reinterpret_cast<const uint32_t*>(frame.input), frame.width, frame.height};
+  const bool area = frame.record->sampleParams.x_radius > 0 || frame.record->sampleParams.y_radius > 0;
+  for (int32_t y = firstRow; y < endRow; ++y) {
+    if (frame.kernel == TileKernel::Cut) {
+      area ? cutRow<true>(frame, f, y) : cutRow<false>(frame, f, y);
+    } else {
+      area ? plainRow<true>(frame, f, y) : plainRow<false>(frame, f, y);
+    }
+  }
+}

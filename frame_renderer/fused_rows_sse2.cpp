@@ -1,0 +1,19 @@
+// The fused rows in SSE2 (every x86-64 processor) lanes.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/tile_cell_mapping.h"
+#include "frame_renderer/fused_rows.h"
+#include "frame_renderer/fused_rows_lanes.h"
+#include "pixel_services/area_taps.h"
+
+
+
+namespace tesselon::frame_renderer::sse2 {
+
+constexpr int kLanes = 4;
+
+#include "frame_renderer/fused_rows_body.h"
+
+}  // namespace tesselon::frame_renderer::sse2
