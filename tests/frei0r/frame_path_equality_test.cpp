@@ -5,6 +5,7 @@
 // and of noise with every alpha, from one pixel and odd widths to an 8K frame; and in place.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <stdlib.h>
 
 #include <cctype>
@@ -13,7 +14,8 @@
 #include <vector>
 
 #include "frame_renderer/frame_path.h"
-#include "frei0r/filter_instance.h"
+#include "frame_renderer/frame_renderer.h"
+#include "frei0r/filter_parameters.h"
 #include "tests/frei0r/frei0r_test_support.h"
 
 namespace tesselon::testing {
@@ -108,11 +110,18 @@ Frame inputOf(const PathCase& c) {
   return c.input == Input::Pattern ? frameOf(patternImage(c.width, c.height)) : noiseFrame(c.width, c.height);
 }
 
-// Renders through one instance, so that every path sees the same settings.
-Frame rendered(frei0r::FilterInstance& instance, FramePath path, const Frame& input) {
-  EXPECT_TRUE(instance.useFramePath(path));
+// The frame values of frei0r values, as the filter takes them.
+FrameValues frameValuesOf(const FilterValues& values) {
+  frei0r::FilterSettings settings;
+  for (std::size_t i = 0; i < values.size(); ++i) settings.set(int(i), values[i]);
+  return frei0r::frameSettingsOf(settings);
+}
+
+// Renders through one renderer, into a buffer that held other pixels before.
+Frame rendered(FrameRenderer& renderer, FramePath path, const FrameValues& values, const Frame& input) {
+  EXPECT_TRUE(renderer.useFramePath(path));
   Frame output{input.width, input.height, std::vector<uint32_t>(input.rgba.size(), 0x5a3c96e1u)};
-  instance.render(input.rgba.data(), output.rgba.data());
+  renderer.render(values, input.rgba.data(), output.rgba.data());
   return output;
 }
 
@@ -129,11 +138,11 @@ class FramePathEquality : public ::testing::TestWithParam<PathCase> {};
 TEST_P(FramePathEquality, EveryPathGivesThePerPixelBytes) {
   const PathCase& c = GetParam();
   const Frame input = inputOf(c);
-  frei0r::FilterInstance instance(unsigned(c.width), unsigned(c.height));
-  for (std::size_t i = 0; i < c.values.size(); ++i) instance.settings().set(int(i), c.values[i]);
-  const Frame reference = rendered(instance, FramePath::Scalar, input);
+  FrameRenderer renderer(unsigned(c.width), unsigned(c.height), hardwareThreads());
+  const FrameValues values = frameValuesOf(c.values);
+  const Frame reference = rendered(renderer, FramePath::Scalar, values, input);
   for (FramePath path : fusedPathsHere()) {
-    const Frame fused = rendered(instance, path, input);
+    const Frame fused = rendered(renderer, path, values, input);
     EXPECT_TRUE(fused == reference) << framePathName(path) << ": " << differenceOf(fused, reference);
   }
 }
@@ -151,16 +160,34 @@ TEST(FramePathEquality, InPlaceFramesGiveTheBytesOfSeparateOnes) {
   const Frame input = noiseFrame(101, 67);
   for (const FilterValues& values : {FilterValues{scale(120), scale(120), kTile, turn(30), 1, 0, kSquare},
                                      FilterValues{scale(70), scale(130), kTile, turn(-20), 0, 1, kSquare}}) {
-    frei0r::FilterInstance instance(101, 67);
-    for (std::size_t i = 0; i < values.size(); ++i) instance.settings().set(int(i), values[i]);
-    const Frame reference = rendered(instance, FramePath::Scalar, input);
+    FrameRenderer renderer(101, 67, 3);
+    const Frame reference = rendered(renderer, FramePath::Scalar, frameValuesOf(values), input);
     for (FramePath path : fusedPathsHere()) {
-      ASSERT_TRUE(instance.useFramePath(path));
+      ASSERT_TRUE(renderer.useFramePath(path));
       Frame frame = input;
-      instance.render(frame.rgba.data(), frame.rgba.data());
+      renderer.render(frameValuesOf(values), frame.rgba.data(), frame.rgba.data());
       EXPECT_TRUE(frame == reference) << framePathName(path) << ": " << differenceOf(frame, reference);
     }
   }
+}
+
+TEST(FrameThreads, AreTheProcessorsOfTheAffinityMask) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_EQ(hardwareThreads(), CPU_COUNT(&allowed));
+  // One processor of the mask, as taskset -c N gives it, and the mask back.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const int threadsOnOne = hardwareThreads();
+  ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_EQ(threadsOnOne, 1);
 }
 
 TEST(FramePaths, TheBestIsSupportedAndNamesReadBack) {
@@ -176,7 +203,7 @@ TEST(FramePaths, TheEnvironmentChoosesAPathTheProcessorHas) {
     ASSERT_EQ(setenv("TESSELON_FRAME_PATH", std::string(frame_renderer::framePathName(path)).c_str(), 1), 0);
     const FramePath expected = frame_renderer::framePathSupported(path) ? path : frame_renderer::bestFramePath();
     EXPECT_EQ(frame_renderer::framePathFromEnvironment(), expected) << frame_renderer::framePathName(path);
-    EXPECT_EQ(frei0r::FilterInstance(4, 4).framePath(), expected);
+    EXPECT_EQ(FrameRenderer(4, 4, 1).framePath(), expected);
   }
   ASSERT_EQ(setenv("TESSELON_FRAME_PATH", "fastest", 1), 0);
   EXPECT_EQ(frame_renderer::framePathFromEnvironment(), frame_renderer::bestFramePath());
