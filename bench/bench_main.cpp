@@ -13,6 +13,7 @@
 
 #include "bench/allocation_check.h"
 #include "bench/frame_benchmarks.h"
+#include "bench/fused_frame_benchmarks.h"
 #include "bench/kernel_benchmarks.h"
 #include "bench/output_comparison.h"
 #include "bench/peer_benchmarks.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
                            kScalingThreads);
   }
   registerPeerBenchmarks(threadCounts);
+  registerFusedFrameBenchmarks(threadCounts);
 
   RunChecks checks;
   if (runChecks) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bench/bench_frames.h"
+#include "frame_renderer/frame_path.h"
 
 namespace tesselon::bench {
 
@@ -58,6 +59,13 @@ inline std::string frameBenchName(FrameSize size, headless::PixelDepth depth, Ti
 inline std::string remapBenchName(FrameSize size, headless::PixelDepth depth, RemapVariant variant, int threads) {
   return "remap/" + sizeName(size) + "/" + depthLabel(depth) + "/" + remapVariantName(variant) +
          "/threads:" + std::to_string(threads);
+}
+
+// A whole RGBA frame through the frame renderer on one of its paths.
+inline std::string fusedFrameBenchName(FrameSize size, TileWork work, Quality quality, frame_renderer::FramePath path,
+                                       int threads) {
+  return "frame-renderer/" + sizeName(size) + "/" + tileWorkName(work) + "/" + qualityName(quality) + "/" +
+         std::string(frame_renderer::framePathName(path)) + "/threads:" + std::to_string(threads);
 }
 
 inline std::string copyBenchName(FrameSize size, headless::PixelDepth depth) {

@@ -8,6 +8,7 @@
 #include "bench/bench_frames.h"
 #include "bench/bench_names.h"
 #include "bench/bench_options.h"
+#include "bench/fused_frame_benchmarks.h"
 
 namespace tesselon::bench {
 namespace {
@@ -96,6 +97,48 @@ void printRemapTable(std::ostream& out, const RunCollector& runs, const std::vec
             << (targeted ? limitText(plainLimit) : "") << " | " << (targeted ? verdicts.atMost(plainRatio, plainLimit) : "")
             << " | " << number(cut, 2) << " | " << number(cutRatio, 2) << " | " << (targeted ? limitText(cutLimit) : "")
             << " | " << (targeted ? verdicts.atMost(cutRatio, cutLimit) : "") << " |\n";
+      }
+    }
+  }
+  out << "\n";
+}
+
+// The frame renderer's whole 8-bit RGBA frames against cv::remap 8UC4 on ready maps; the
+// targets hold for the path the processor chooses (the fused rows in its widest lanes).
+constexpr double kFusedPlainRemapLimit = 1.7;
+constexpr double kFusedCutRemapLimit = 4.0;
+
+void printFusedFrameTable(std::ostream& out, const RunCollector& runs, const std::vector<int>& threadCounts,
+                          Verdicts& verdicts) {
+  const frame_renderer::FramePath chosen = frame_renderer::bestFramePath();
+  out << "### The frame renderer (frei0r filter, web page) against cv::remap, 8-bit RGBA (ms per frame)\n\n"
+      << "Every path this processor has; the targets hold for the one it chooses ("
+      << frame_renderer::framePathName(chosen) << "). \"scalar\" is the per-pixel path through the kernels "
+      << "and the sampler.\n\n"
+      << "| frame | threads | path | remap 8UC4, ready maps | Cut Tiles off | ÷ remap | target | | "
+         "Cut Tiles + overlap | ÷ remap | target | | full quality, off | full quality, overlap |\n"
+      << "|---|--:|---|--:|--:|--:|---|---|--:|--:|---|---|--:|--:|\n";
+  for (const FrameSize size : {kHd, kUhd}) {
+    for (const int threads : threadCounts) {
+      const Time remap =
+          fasterOf(runs.fastestMs(remapBenchName(size, PixelDepth::Eight, RemapVariant::FixedMaps, threads)),
+                   runs.fastestMs(remapBenchName(size, PixelDepth::Eight, RemapVariant::FloatMaps, threads)));
+      for (const frame_renderer::FramePath path : measuredFramePaths()) {
+        const bool targeted = path == chosen;
+        const Time plain = runs.fastestMs(fusedFrameBenchName(size, TileWork::Plain, Quality::Low, path, threads));
+        const Time cut = runs.fastestMs(fusedFrameBenchName(size, TileWork::CutOverlap, Quality::Low, path, threads));
+        const Time plainHigh = runs.fastestMs(fusedFrameBenchName(size, TileWork::Plain, Quality::High, path, threads));
+        const Time cutHigh =
+            runs.fastestMs(fusedFrameBenchName(size, TileWork::CutOverlap, Quality::High, path, threads));
+        const Time plainRatio = ratioOf(plain, remap);
+        const Time cutRatio = ratioOf(cut, remap);
+        out << "| " << sizeName(size) << " | " << threads << " | " << frame_renderer::framePathName(path) << " | "
+            << number(remap, 2) << " | " << number(plain, 2) << " | " << number(plainRatio, 2) << " | "
+            << (targeted ? limitText(kFusedPlainRemapLimit) : "") << " | "
+            << (targeted ? verdicts.atMost(plainRatio, kFusedPlainRemapLimit) : "") << " | " << number(cut, 2)
+            << " | " << number(cutRatio, 2) << " | " << (targeted ? limitText(kFusedCutRemapLimit) : "") << " | "
+            << (targeted ? verdicts.atMost(cutRatio, kFusedCutRemapLimit) : "") << " | " << number(plainHigh, 2)
+            << " | " << number(cutHigh, 2) << " |\n";
       }
     }
   }
@@ -249,6 +292,7 @@ void printRatioTable(std::ostream& out, const RunCollector& runs, const MachineF
       << "at the same depth and thread count; \"÷ remap\" divides by the faster of cv::remap on ready fixed-point "
          "and float maps.\n\n";
   printRemapTable(out, runs, threadCounts, verdicts);
+  printFusedFrameTable(out, runs, threadCounts, verdicts);
   printKernelTable(out, runs, verdicts);
   printSamplerTable(out, runs, verdicts);
   printScalingTable(out, runs, machine, scalingCounts, verdicts);

@@ -12,7 +12,7 @@
 
 namespace tesselon::frame_renderer::avx2 {
 
-constexpr int kLanes = 8;
+constexpr int kLanes = 4;
 
 #include "frame_renderer/fused_rows_body.h"
 

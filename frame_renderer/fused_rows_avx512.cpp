@@ -12,7 +12,7 @@
 
 namespace tesselon::frame_renderer::avx512 {
 
-constexpr int kLanes = 16;
+constexpr int kLanes = 8;
 
 #include "frame_renderer/fused_rows_body.h"
 

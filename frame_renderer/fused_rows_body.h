@@ -46,6 +46,7 @@ inline Doubles asDoubles(Ints v) { return __builtin_convertvector(v, Doubles); }
 // Truncation toward zero of values that int32 holds.
 inline Ints truncated(Doubles v) { return __builtin_convertvector(v, Ints); }
 inline Ints narrowed(Masks m) { return __builtin_convertvector(m, Ints); }
+inline Masks asWide(Ints m) { return __builtin_convertvector(m, Masks); }
 
 // min(v, limit) and max(v, 0), with a NaN v giving the limit and 0 as the scalar forms'
 // comparisons do (a NaN compares false).
@@ -90,26 +91,47 @@ struct Frame {
 // Bilinear samples at the 16.16 positions (x, y) of the lanes in `active` (the others are
 // transparent black): detail::bilinearInteger's 8-bit arithmetic, lane by lane.
 inline Channels bilinearLanes(const Frame& f, Ints x, Ints y, Masks active) {
-  Words t00{}, t10{}, t01{}, t11{};
   const Ints fx = (x & 0xFFFF) & narrowed(active);
   const Ints fy = (y & 0xFFFF) & narrowed(active);
+  // Where all four taps lie inside the frame they are read without a branch: the offsets of the
+  // top-left tap and of the tap to its right and below (0 where the fraction is 0, so that a
+  // sample on the last row or column reads nothing beyond it). Other lanes read pixel 0 here
+  // and are masked; the few active ones among them take the taps one by one.
+  const Ints ix = x >> 16;  // floor
+  const Ints iy = y >> 16;
+  const Ints right = fx != 0 ? Ints{} + 1 : Ints{};
+  const Ints down = fy != 0 ? Ints{} + int32_t(f.width) : Ints{};
+  const Ints inside = narrowed(active) & (ix >= 0) & (iy >= 0) & (ix + (right & 1) < int32_t(f.width)) &
+                      (iy + (fy != 0 ? Ints{} + 1 : Ints{}) < int32_t(f.height));
+  // In unsigned arithmetic: lanes outside may wrap, and are not used.
+  const Ints first = inside ? reinterpret_cast<Ints>(reinterpret_cast<Words>(iy) * uint32_t(f.width) +
+                                                     reinterpret_cast<Words>(ix))
+                            : Ints{};
+  const Ints across = right & inside;
+  const Ints below = down & inside;
+  Words t00, t10, t01, t11;
   for (int i = 0; i < kLanes; ++i) {
-    if (!active[i]) continue;
-    const int64_t ix = x[i] >> 16;  // floor
-    const int64_t iy = y[i] >> 16;
-    const int64_t ix1 = ix + (fx[i] != 0);
-    const int64_t iy1 = iy + (fy[i] != 0);
-    if (ix >= 0 && iy >= 0 && ix1 < f.width && iy1 < f.height) [[likely]] {
-      const uint32_t* r0 = f.input + iy * f.width;
-      const uint32_t* r1 = f.input + iy1 * f.width;
-      t00[i] = r0[ix];
-      t10[i] = r0[ix1];
-      t01[i] = r1[ix];
-      t11[i] = r1[ix1];
-    } else {
-      t00[i] = f.at(ix, iy);
-      t10[i] = f.at(ix1, iy);
-      t01[i] = f.at(ix, iy1);
+    const uint32_t* p = f.input + first[i];
+    t00[i] = p[0];
+    t10[i] = p[across[i]];
+    t01[i] = p[below[i]];
+    t11[i] = p[below[i] + across[i]];
+  }
+  const Words kept = reinterpret_cast<Words>(inside);
+  t00 &= kept;
+  t10 &= kept;
+  t01 &= kept;
+  t11 &= kept;
+  const Masks edge = active & ~asWide(inside);
+  if (anyOf(edge)) [[unlikely]] {
+    for (int i = 0; i < kLanes; ++i) {
+      if (!edge[i]) continue;
+      const int64_t ix0 = ix[i], iy0 = iy[i];
+      const int64_t ix1 = ix0 + (fx[i] != 0);
+      const int64_t iy1 = iy0 + (fy[i] != 0);
+      t00[i] = f.at(ix0, iy0);
+      t10[i] = f.at(ix1, iy0);
+      t01[i] = f.at(ix0, iy1);
       t11[i] = f.at(ix1, iy1);
     }
   }
@@ -241,7 +263,9 @@ inline Channels blendedOver(const Channels& top, const Channels& bottom) {
   auto mix = [&](Doubles topChannel, Doubles bottomChannel) {
     return asDoubles(truncated((topChannel * d + bottomChannel * e) / divisor));
   };
-  const Channels mixed{b + a - asDoubles(truncated(a * b / 255.0)), mix(top.red, bottom.red),
+  // a b / 255 truncated, as (a b + 1/2) x (1/255): the half keeps the product away from the
+  // integers, which the rounded reciprocal could otherwise carry it below.
+  const Channels mixed{b + a - asDoubles(truncated((a * b + 0.5) * (1.0 / 255.0))), mix(top.red, bottom.red),
                        mix(top.green, bottom.green), mix(top.blue, bottom.blue)};
   return chosen(takeTop, top, chosen(takeBottom, bottom, mixed));
 }

@@ -12,7 +12,7 @@
 
 namespace tesselon::frame_renderer::sse2 {
 
-constexpr int kLanes = 4;
+constexpr int kLanes = 2;
 
 #include "frame_renderer/fused_rows_body.h"
 
