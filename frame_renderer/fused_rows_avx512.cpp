@@ -8,7 +8,12 @@
 #include "frame_renderer/fused_rows_lanes.h"
 #include "pixel_services/area_taps.h"
 
+// The code below in this instruction set; the headers above stay baseline code.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
+#else
 #pragma GCC target("avx512f,avx512bw")
+#endif
 
 namespace tesselon::frame_renderer::avx512 {
 
@@ -17,3 +22,7 @@ constexpr int kLanes = 8;
 #include "frame_renderer/fused_rows_body.h"
 
 }  // namespace tesselon::frame_renderer::avx512
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif

@@ -12,7 +12,9 @@
 // A batch may span several registers (four doubles on SSE2, sixteen on AVX-512), which GCC notes
 // as an ABI change for functions that pass such vectors; these functions have internal linkage
 // and no caller outside this file, so no ABI is involved.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace {
 
@@ -242,7 +244,7 @@ inline Doubles fadedAlpha(const TileMapRecord& r, Doubles u, Doubles v, Doubles 
   const Doubles termY = 1.0 - (av - r.halfTile) * r.fadeRateY;
   const Doubles factor = (au > r.halfTile ? termX : splat(1.0)) * (av > r.halfTile ? termY : splat(1.0));
   const Doubles faded = asDoubles(truncated(atMost(atLeastZero(alpha * factor), alpha)));
-  return (alpha != 0.0) & (factor < 1.0) ? faded : alpha;
+  return ((alpha != 0.0) & (factor < 1.0)) ? faded : alpha;
 }
 
 inline Masks outsideClip(const TileMapRecord& r, Doubles u, Doubles v) {

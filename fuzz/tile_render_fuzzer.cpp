@@ -2,15 +2,20 @@
 // runs the planned kernel at arbitrary pixel positions of every depth. The sanitizers turn
 // any undefined conversion of a sample position into a crash, and each pixel is also rendered
 // by the kernels' one-axis reference: any difference in the result or the pixel's bytes stops
-// the run.
+// the run. At 8 bits a small whole frame with the same values is also rendered by the frame
+// renderer on the per-pixel path and on every fused path the processor has: any difference in
+// the frame's bytes stops the run too.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include <vector>
+
 #include "engine/tile_geometry.h"
 #include "engine/tile_kernels.h"
+#include "frame_renderer/frame_renderer.h"
 
 namespace {
 
@@ -53,6 +58,33 @@ Ratio ratioFrom(FuzzedDataProvider& data) {
   return {data.ConsumeIntegralInRange(1, 16), data.ConsumeIntegralInRange(1u, 16u)};
 }
 
+// The frame renderer's paths on one frame of noise (every alpha) with the values of the plan.
+void compareFramePaths(FuzzedDataProvider& data, const TileRenderInputs& in) {
+  using frame_renderer::FramePath;
+  const int32_t width = data.ConsumeIntegralInRange(1, 48);
+  const int32_t height = data.ConsumeIntegralInRange(1, 24);
+  uint64_t state = data.ConsumeIntegral<uint64_t>();
+  std::vector<uint32_t> input(std::size_t(width) * std::size_t(height));
+  for (uint32_t& pixel : input) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    pixel = uint32_t(state >> 32);
+  }
+  FrameValues values;
+  values.params = in.paramValues;
+  values.highQuality = in.highQuality;
+  values.pixelAspect = in.pixelAspect;
+  FrameRenderer renderer(unsigned(width), unsigned(height), 1);
+  renderer.useFramePath(FramePath::Scalar);
+  std::vector<uint32_t> reference(input.size(), 0x5a3c96e1u);
+  renderer.render(values, input.data(), reference.data());
+  for (FramePath path : {FramePath::Sse2, FramePath::Avx2, FramePath::Avx512}) {
+    if (!renderer.useFramePath(path)) continue;
+    std::vector<uint32_t> fused(input.size(), 0xe1963c5au);
+    renderer.render(values, input.data(), fused.data());
+    if (fused != reference) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -79,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
   TileRenderPlan plan = planTileRender(in, standardMathFunctions());
   if (plan.mode != TileRenderMode::MapTiles) return 0;
+  if (depth == 0) compareFramePaths(data, in);
   while (data.remaining_bytes() >= 2) {
     const int32_t x = intValue(data, -16, 8192);
     const int32_t y = intValue(data, -16, 8192);
