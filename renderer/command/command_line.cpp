@@ -66,6 +66,18 @@ std::string suggestion(const CLI::App& app, const std::string& typed) {
 
 }  // namespace
 
+DoubleDashSplit splitAtDoubleDash(int argc, char** argv) {
+  DoubleDashSplit split;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && !split.input && std::string_view(argv[i]) == "--") {
+      if (i + 1 < argc) split.input = argv[++i];
+      continue;
+    }
+    split.argv.push_back(argv[i]);
+  }
+  return split;
+}
+
 std::string findPluginArgument(int argc, const char* const* argv) {
   constexpr std::string_view kOption = "--plugin";
   for (int i = 1; i < argc; ++i) {
@@ -129,7 +141,7 @@ CommandLineBinding::CommandLineBinding(CLI::App& app, const std::vector<Declared
       ->group(kFiles);
   app.add_option("--compression", c.compression,
                  "Compression of the output file as the format names it, such as zip, piz or none (OpenEXR, "
-                 "TIFF)")
+                 "TIFF, PNG, Targa, IFF, JPEG, HEIF); a name the format does not take is refused")
       ->type_name("NAME")
       ->group(kFiles);
   app.add_option("--compression-quality", c.compressionQuality,
@@ -147,11 +159,11 @@ CommandLineBinding::CommandLineBinding(CLI::App& app, const std::vector<Declared
                  "part of this Slurm array task")
       ->type_name("K/N|slurm")
       ->group(kRender);
-  app.add_option("--render-scale", c.renderScale, "Render at a fraction of the full size, at most 1 (1/2: half size)")
+  app.add_option("--render-scale", c.renderScale, "Render at a fraction of the full size, at most 1 (1/2 or 0.5: half size)")
       ->type_name("N/D")
       ->capture_default_str()
       ->group(kRender);
-  app.add_option("--pixel-aspect", c.pixelAspect, "Pixel aspect ratio as N/D (2/1: pixels twice as wide as high)")
+  app.add_option("--pixel-aspect", c.pixelAspect, "Pixel aspect ratio as N/D or an exact decimal (2/1 or 2: pixels twice as wide as high)")
       ->type_name("N/D")
       ->capture_default_str()
       ->group(kRender);
@@ -198,8 +210,14 @@ CommandLineBinding::CommandLineBinding(CLI::App& app, const std::vector<Declared
   }
 }
 
-Expected<CommandLine> CommandLineBinding::collect() const {
+Expected<CommandLine> CommandLineBinding::collect(const std::optional<std::string>& inputAfterDoubleDash) const {
   CommandLine c = line_;
+  if (inputAfterDoubleDash) {
+    if (!c.input.empty()) {
+      return fail("two inputs, " + c.input + " and " + *inputAfterDoubleDash + " after -- (one INPUT at most)");
+    }
+    c.input = *inputAfterDoubleDash;
+  }
   for (const ParameterSlot& slot : slots_) {
     const bool on = slot.given != nullptr && slot.given->count() > 0;
     if (slot.offGiven != nullptr && slot.offGiven->count() > 0) {

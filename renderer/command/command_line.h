@@ -55,6 +55,15 @@ struct CommandLine {
   std::vector<ParameterText> parameters;  // only those given
 };
 
+// "--" ends the options for the one argument after it, which is then the INPUT whatever it
+// looks like ("tesselon-render -- -dash.png -o d.png"); the arguments after that are read as
+// before. The command line without the two, and that input.
+struct DoubleDashSplit {
+  std::vector<char*> argv;  // argv[0] first
+  std::optional<std::string> input;
+};
+DoubleDashSplit splitAtDoubleDash(int argc, char** argv);
+
 // The value of the first --plugin PATH or --plugin=PATH before any "--", or empty. Read
 // before the full parse, since the plug-in's parameters become options of their own.
 std::string findPluginArgument(int argc, const char* const* argv);
@@ -67,8 +76,9 @@ class CommandLineBinding {
   CommandLineBinding(CLI::App& app, const std::vector<DeclaredParameter>& parameters);
   CommandLineBinding(const CommandLineBinding&) = delete;
   CommandLineBinding& operator=(const CommandLineBinding&) = delete;
-  // The line as parsed; a switch given a value (--no-cut-tiles=0) is a usage error.
-  Expected<CommandLine> collect() const;
+  // The line as parsed, with the input that followed "--" if any; a switch given a value
+  // (--no-cut-tiles=0) or a second input is a usage error.
+  Expected<CommandLine> collect(const std::optional<std::string>& inputAfterDoubleDash = std::nullopt) const;
 
  private:
   struct ParameterSlot {

@@ -104,7 +104,7 @@ Status checkInputFrames(const RenderJob& job, bool readHeaders) {
       fault = name + ": no such file";
     } else if (readHeaders) {
       const QuietStderr quiet;
-      Expected<ImageHeader> header = readImageHeader(name, ImageReadOptions{job.maxPixels});
+      Expected<ImageHeader> header = readImageHeader(name, ImageReadOptions{job.maxPixels, std::nullopt, kMaxPixelsOption});
       if (!header) fault = header.error();
     }
     if (fault.empty()) continue;

@@ -110,7 +110,7 @@ Expected<JobPlan> planJob(const RenderJob& job, const PluginSession& session) {
     if (Status frames = checkInputFrames(job, job.dryRun); !frames) return Failure{frames.error()};
     Expected<ImageHeader> header = [&] {
       const QuietStderr quiet;
-      return readImageHeader(job.input->expand(first), ImageReadOptions{job.maxPixels});
+      return readImageHeader(job.input->expand(first), ImageReadOptions{job.maxPixels, std::nullopt, kMaxPixelsOption});
     }();
     if (!header) return Failure{header.error()};
     const ImageHeader& h = header.value();
@@ -173,21 +173,23 @@ Expected<JobPlan> planJob(const RenderJob& job, const PluginSession& session) {
     plan.format = format.value();
   }
   const OutputFormat& f = plan.format;
-  auto refuseOrWarn = [&](const std::string& message) -> Status {
-    if (job.strict) return fail(message + " (--strict)");
-    warn(message);
+  // With --strict the fault stops the run before anything is written; without, the warning
+  // says what is written instead.
+  auto refuseOrWarn = [&](const std::string& fault, const std::string& instead) -> Status {
+    if (job.strict) return fail(fault + " (--strict: nothing was written)");
+    warn(fault + instead);
     return success();
   };
   if (!f.holdsDepth) {
-    Status s = refuseOrWarn(firstTarget + ": " + f.name + " cannot hold " + depthWords(plan.depth) +
-                            " values; the render is written as " + f.storedType);
+    Status s = refuseOrWarn(firstTarget + ": " + f.name + " cannot hold " + depthWords(plan.depth) + " values",
+                            "; the render is written as " + f.storedType);
     if (!s) return Failure{s.error()};
   }
   const std::string& held = plan.write.colorSpace;
   if (!held.empty() && !f.colorSpaceReadBack.empty() && !sameColorSpace(held, f.colorSpaceReadBack)) {
     Status s = refuseOrWarn(firstTarget + ": " + f.name + " files are read as " + f.colorSpaceReadBack +
-                            ", but the render holds " + held + " values (--colorspace " + f.colorSpaceReadBack +
-                            " converts them)");
+                                ", but the render holds " + held + " values",
+                            " (--colorspace " + f.colorSpaceReadBack + " converts them)");
     if (!s) return Failure{s.error()};
   }
   if (job.verbose) {
@@ -257,7 +259,7 @@ class InputSource {
     // The pattern is made at the render's depth, so that no detail is lost on the way.
     if (!job_.input) return makeTestPattern(depth_);
     const QuietStderr quiet;
-    const ImageReadOptions options{job_.maxPixels, depth_};
+    const ImageReadOptions options{job_.maxPixels, depth_, kMaxPixelsOption};
     if (movie_) return movie_->read(frame);
     return readImage(job_.input->expand(frame), options);
   }
@@ -432,11 +434,17 @@ Status renderFrames(PluginSession& session, const RenderJob& job) {
       }
     }
     if (!plan.format.holdsAlpha && !warnedAlpha && hasTransparency(rendered.value())) {
-      const std::string message = target + ": " + plan.format.name +
-                                  " holds no alpha; the render's transparent parts are written over black";
-      if (job.strict) return fail(message + " (--strict)");
+      const std::string fault = target + ": " + plan.format.name + " holds no alpha";
+      if (job.strict) {
+        // The frames before this one are written (those still being written are finished).
+        return fail(fault + " (--strict: " +
+                    (i == 0 ? std::string("nothing was written")
+                            : "this frame and the ones after it were not written; the " + std::to_string(i) +
+                                  " before it were") +
+                    ")");
+      }
       progress.finish();
-      warn(message);
+      warn(fault + "; the render's transparent parts are written over black");
       warnedAlpha = true;
     }
     start = Clock::now();

@@ -57,7 +57,8 @@ std::filesystem::path defaultPluginPath() {
 
 int run(int argc, char** argv) {
   removeTempFilesOnInterrupt();
-  const std::string pluginArgument = findPluginArgument(argc, argv);
+  DoubleDashSplit split = splitAtDoubleDash(argc, argv);
+  const std::string pluginArgument = findPluginArgument(int(split.argv.size()), split.argv.data());
   const std::filesystem::path pluginPath =
       pluginArgument.empty() ? defaultPluginPath() : std::filesystem::path(pluginArgument);
 
@@ -70,7 +71,9 @@ int run(int argc, char** argv) {
                "tesselon-render"};
   app.footer(
       "Effect values are a number, or keyframes FRAME:VALUE,... with straight lines between keys, such as "
-      "--rotation 0:0,48:360. Sequences name their frames with #### or %04d; frame F is at F/30 seconds.\n"
+      "--rotation 0:0,48:360; a checkbox holds each key's value until the next key (--cut-tiles=0:1,5:0 cuts "
+      "frames 0 to 4). Sequences name their frames with #### or %04d; frame F is at F/30 seconds; a list holds "
+      "at most " + std::to_string(kMaxFramesInList) + " frames. An INPUT that starts with - follows --, as in -- -dash.png.\n"
       "Outputs hold alpha (the effect leaves transparent gaps between tiles) and the input's colour space. "
       "Each output is written beside its file and renamed into place; a render killed outright (kill -9) can "
       "leave a hidden .NAME.tesselon-tmp-XXXXXX.EXT file.\n"
@@ -83,7 +86,7 @@ int run(int argc, char** argv) {
                    e.what() + ")");
   }
   try {
-    app.parse(argc, argv);
+    app.parse(int(split.argv.size()), split.argv.data());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
@@ -91,7 +94,7 @@ int run(int argc, char** argv) {
     if (!session) return failure(session.error());
     return usageError(describeParseError(app, e));
   }
-  Expected<CommandLine> collected = binding->collect();
+  Expected<CommandLine> collected = binding->collect(split.input);
   if (!collected) return usageError(collected.error());
   const CommandLine& line = collected.value();
   if (line.version) {

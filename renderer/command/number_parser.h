@@ -18,7 +18,8 @@ Expected<int64_t> parseInteger(std::string_view text, int64_t min = INT64_MIN, i
 
 // Ratios typed as NUM/DEN: render scale ("1/2": half resolution) and pixel aspect ratio
 // ("2/1": pixels twice as wide as high). "N/D" or "N" (= N/1), with N and D whole numbers
-// from 1 to 2147483647; the ratio is kept as written, not reduced.
+// from 1 to 2147483647, kept as written, not reduced; or a decimal such as "0.5" or "1.5",
+// taken exactly in lowest terms (1/2, 3/2) and refused where no such ratio is exactly it.
 Expected<PF_RationalScale> parseRatio(std::string_view text);
 
 // A ratio of at most 1/1: the host renders at full resolution or below.

@@ -20,6 +20,9 @@
 
 namespace tesselon {
 
+// The option that sets RenderJob::maxPixels, for the messages about too large an image.
+inline constexpr const char* kMaxPixelsOption = "--max-pixels";
+
 // Host time runs at this many units per second, one unit per frame.
 inline constexpr A_u_long kFramesPerSecond = 30;
 

@@ -3,6 +3,7 @@
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,23 @@ std::string listImageFormats() {
   std::string text;
   for (const std::string& l : lines) text += l;
   return text;
+}
+
+std::string readOnlyFormatOf(const std::string& extension) {
+  if (extension.size() < 2 || extension[0] != '.') return {};
+  std::string wanted = extension.substr(1);
+  for (char& c : wanted) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const std::vector<std::string> readers = split(OIIO::get_string_attribute("input_format_list"), ',');
+  const std::vector<std::string> writers = split(OIIO::get_string_attribute("output_format_list"), ',');
+  std::string reader;
+  for (const std::string& entry : split(OIIO::get_string_attribute("extension_list"), ';')) {
+    const std::size_t colon = entry.find(':');
+    if (colon == std::string::npos || !listed(split(entry.substr(colon + 1), ','), wanted)) continue;
+    const std::string name = entry.substr(0, colon);
+    if (listed(writers, name)) return {};
+    if (reader.empty() && listed(readers, name)) reader = name;
+  }
+  return reader;
 }
 
 std::string imageLibraryVersion() {

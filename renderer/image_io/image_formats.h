@@ -10,4 +10,8 @@ std::string listImageFormats();
 // "OpenImageIO 2.4.7, OpenColorIO 2.1.2" as the library reports itself.
 std::string imageLibraryVersion();
 
+// The format that reads files of this extension (".psd": "psd") when none writes them; empty
+// when some format writes them or none reads them.
+std::string readOnlyFormatOf(const std::string& extension);
+
 }  // namespace tesselon

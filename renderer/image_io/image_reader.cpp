@@ -190,7 +190,8 @@ Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path&
   return image;
 }
 
-Status checkHeader(const OIIO::ImageSpec& header, const std::filesystem::path& path, uint64_t maxPixels) {
+Status checkHeader(const OIIO::ImageSpec& header, const std::filesystem::path& path, uint64_t maxPixels,
+                   const char* limitSetting) {
   if (header.deep) return fileFailure(path, "deep images are not supported");
   if (header.depth > 1) return fileFailure(path, "volume images are not supported");
   if (header.width <= 0 || header.height <= 0 || header.nchannels <= 0) {
@@ -204,8 +205,8 @@ Status checkHeader(const OIIO::ImageSpec& header, const std::filesystem::path& p
     const int32_t w = dataLarger ? header.width : windows.width;
     const int32_t h = dataLarger ? header.height : windows.height;
     return fileFailure(path, "the image is " + std::to_string(w) + " x " + std::to_string(h) +
-                                 " pixels, more than the limit of " + std::to_string(maxPixels) +
-                                 " pixels");
+                                 " pixels, more than the limit of " + std::to_string(maxPixels) + " pixels" +
+                                 (limitSetting != nullptr ? std::string(" (") + limitSetting + " raises it)" : ""));
   }
   return success();
 }
@@ -227,7 +228,9 @@ Expected<std::unique_ptr<OIIO::ImageInput>> openChecked(const std::filesystem::p
   if (!input) {
     return fileFailure(path, "not an image file that can be read, or corrupt (" + takeGlobalOiioError() + ")");
   }
-  if (Status fits = checkHeader(input->spec(), path, options.maxPixels); !fits) return Failure{fits.error()};
+  if (Status fits = checkHeader(input->spec(), path, options.maxPixels, options.limitSetting); !fits) {
+    return Failure{fits.error()};
+  }
   return input;
 }
 

@@ -14,14 +14,17 @@
 namespace tesselon {
 
 struct ImageReadOptions {
-  ImageReadOptions(uint64_t maxPixels = kDefaultMaxPixels, std::optional<ImageDepth> depth = std::nullopt)
-      : maxPixels(maxPixels), depth(depth) {}
+  ImageReadOptions(uint64_t maxPixels = kDefaultMaxPixels, std::optional<ImageDepth> depth = std::nullopt,
+                   const char* limitSetting = nullptr)
+      : maxPixels(maxPixels), depth(depth), limitSetting(limitSetting) {}
   // Checked against the file's header, before any pixel memory is allocated.
   uint64_t maxPixels;
   // Float: files of more than 8 bits are read straight to float (a 16-bit file's 0..65535
   // as 0..1), so that no value passes through the host's 16-bit range on the way. Other
   // depths and none: the file's own depth as below.
   std::optional<ImageDepth> depth;
+  // What sets maxPixels (an option such as "--max-pixels"), named where an image is too large.
+  const char* limitSetting;
 };
 
 // What a file's header says, read without its pixels.

@@ -14,7 +14,9 @@
 
 #include "renderer/image_io/channel_mapping.h"
 #include "renderer/image_io/image_convert.h"
+#include "renderer/image_io/image_formats.h"
 #include "renderer/image_io/checked_file_proxy.h"
+#include "renderer/image_io/compression_names.h"
 #include "renderer/image_io/image_reader.h"
 #include "renderer/image_io/memory_file.h"
 #include "renderer/image_io/oiio_messages.h"
@@ -22,6 +24,8 @@
 
 namespace tesselon {
 namespace {
+
+std::string formatDisplayName(std::string_view format);
 
 Failure fileFailure(const std::filesystem::path& path, const std::string& reason) {
   return fail(path.string() + ": " + reason);
@@ -181,6 +185,11 @@ Expected<std::unique_ptr<OIIO::ImageOutput>> outputFor(const std::filesystem::pa
   std::unique_ptr<OIIO::ImageOutput> output = OIIO::ImageOutput::create(path.string());
   if (!output) {
     takeGlobalOiioError();
+    // A format read but not written (PSD, camera raw, movies) is named as such.
+    if (const std::string reader = readOnlyFormatOf(path.extension().string()); !reader.empty()) {
+      return fileFailure(path, formatDisplayName(reader) + " files (" + path.extension().string() +
+                                   ") can be read but not written (--list-formats lists what can be written)");
+    }
     return fileFailure(path, "unknown image format '" + path.extension().string() + "'");
   }
   if (isFolder(path)) return fileFailure(path, "is a folder");
@@ -202,7 +211,12 @@ Expected<WritePlan> planWrite(const std::filesystem::path& path, int32_t width, 
                           : (format == "openexr" ? AlphaStorage::Premultiplied : AlphaStorage::Straight);
   plan.header = OIIO::ImageSpec(width, height, withAlpha ? 4 : 3, requestedType(format, depth, options.halfFloat));
   if (plan.alpha == AlphaStorage::Straight) plan.header.attribute("oiio:UnassociatedAlpha", 1);
-  if (!options.compression.empty()) plan.header.attribute("compression", options.compression);
+  if (!options.compression.empty()) {
+    if (Status known = checkCompression(format, formatDisplayName(format), options.compression); !known) {
+      return fileFailure(path, known.error());
+    }
+    plan.header.attribute("compression", options.compression);
+  }
   if (options.compressionQuality > 0) plan.header.attribute("CompressionQuality", options.compressionQuality);
   if (!options.colorSpace.empty()) plan.header.attribute("oiio:ColorSpace", options.colorSpace);
   return plan;
@@ -249,7 +263,8 @@ Status writeOrThrow(const Image& image, const std::filesystem::path& path, const
 std::string formatDisplayName(std::string_view format) {
   static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
       {"openexr", "OpenEXR"}, {"jpeg", "JPEG"}, {"jpeg2000", "JPEG 2000"}, {"targa", "Targa"}, {"heif", "HEIF"},
-      {"webp", "WebP"},       {"fits", "FITS"}, {"softimage", "Softimage"}};
+      {"webp", "WebP"},       {"fits", "FITS"}, {"softimage", "Softimage"}, {"ffmpeg", "Movie"},
+      {"raw", "Camera raw"}};
   for (const auto& [oiio, shown] : kNames) {
     if (format == oiio) return std::string(shown);
   }

@@ -81,13 +81,39 @@ TEST(ParseRatio, KeepsTheRatioAsWritten) {
 }
 
 TEST(ParseRatio, RejectsZeroNegativeAndMalformedRatios) {
-  const char* cases[] = {"", "0/1", "1/0", "-1/2", "1/-2", "1/", "/2", "1//2", "0.5", "1/2/3", "a/b", "2147483648/1"};
+  const char* cases[] = {"", "0/1", "1/0", "-1/2", "1/-2", "1/", "/2", "1//2", "1/2/3", "a/b", "2147483648/1",
+                         "0.0", "-0.5", ".", "1.2.3", "5e-1", "0.5/2", "1,5", " 0.5"};
   for (const char* text : cases) EXPECT_FALSE(parseRatio(text)) << text;
 }
 
+// A decimal is the ratio it is exactly, in lowest terms; one that no ratio of 32-bit whole
+// numbers is exactly is refused saying so.
+TEST(ParseRatio, TakesDecimalsExactlyOrRefusesThem) {
+  struct Case {
+    const char* text;
+    int32_t num;
+    uint32_t den;
+  };
+  const Case cases[] = {{"0.5", 1, 2},    {"1.5", 3, 2},       {".25", 1, 4},         {"2.", 2, 1},
+                        {"+0.75", 3, 4},  {"1.0", 1, 1},       {"0.500000000000000000000", 1, 2},
+                        {"0.0009765625", 1, 1024}, {"1.0925", 437, 400}, {"2147483647.0", 2147483647, 1}};
+  for (const Case& c : cases) {
+    Expected<PF_RationalScale> ratio = parseRatio(c.text);
+    ASSERT_TRUE(ratio) << c.text << ": " << ratio.error();
+    EXPECT_EQ(ratio.value().num, c.num) << c.text;
+    EXPECT_EQ(ratio.value().den, c.den) << c.text;
+  }
+  for (const char* text : {"0.3333333333", "0.00000000001", "2147483648.5", "1.0000000000000000001"}) {
+    Expected<PF_RationalScale> ratio = parseRatio(text);
+    ASSERT_FALSE(ratio) << text;
+    EXPECT_NE(ratio.error().find("no ratio of whole numbers up to 2147483647 is exactly"), std::string::npos)
+        << ratio.error();
+  }
+}
+
 TEST(ParseRenderScale, AcceptsAtMostOne) {
-  for (const char* text : {"1", "1/1", "1/2", "3/4", "7/7"}) EXPECT_TRUE(parseRenderScale(text)) << text;
-  for (const char* text : {"2", "3/2", "2147483647/2147483646"}) {
+  for (const char* text : {"1", "1/1", "1/2", "3/4", "7/7", "0.5", "1.0"}) EXPECT_TRUE(parseRenderScale(text)) << text;
+  for (const char* text : {"2", "3/2", "2147483647/2147483646", "1.5"}) {
     Expected<PF_RationalScale> scale = parseRenderScale(text);
     ASSERT_FALSE(scale) << text;
     EXPECT_NE(scale.error().find("above 1/1"), std::string::npos) << scale.error();

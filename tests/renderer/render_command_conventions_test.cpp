@@ -111,5 +111,40 @@ TEST(RenderCommandConventions, FrameListsRenderEachListedFrame) {
   EXPECT_EQ(folder.entries(), (std::vector<std::string>{"f.1.png", "f.11.png", "f.2.png", "f.5.png", "f.7.png"}));
 }
 
+// "--" takes the next argument as the INPUT whatever it looks like; the options after it are
+// read as before, and one before it works too.
+TEST(RenderCommandConventions, DoubleDashTakesAnInputThatStartsWithADash) {
+  ScratchFolder folder;
+  ASSERT_TRUE(writeImage(variedImage(ImageDepth::Bits8, 12, 8), folder / "-dash.png"));
+  const fs::path cwd = fs::current_path();
+  fs::current_path(folder.path());
+  const ProgramResult after = runRenderer({"--", "-dash.png", "-o", "after.png", "--rotation", "20"});
+  const ProgramResult before = runRenderer({"-o", "before.png", "--rotation", "20", "--", "-dash.png"});
+  const ProgramResult without = runRenderer({"-dash.png", "-o", "without.png"});
+  fs::current_path(cwd);
+  ASSERT_EQ(after.exitCode, 0) << after.err;
+  ASSERT_EQ(before.exitCode, 0) << before.err;
+  EXPECT_EQ(readBytes(folder / "after.png"), readBytes(folder / "before.png"));
+  EXPECT_EQ(readExisting(folder / "after.png").width(), 12);
+  EXPECT_EQ(without.exitCode, 2);
+  EXPECT_NE(without.err.find("unknown option -dash.png"), std::string::npos) << without.err;
+}
+
+// A decimal ratio is the ratio it names exactly: the same files as the fractions.
+TEST(RenderCommandConventions, DecimalRatiosRenderAsTheFractionsTheyName) {
+  ScratchFolder folder;
+  ASSERT_TRUE(writeImage(variedImage(ImageDepth::Bits8, 24, 16), folder / "in.png"));
+  auto render = [&](const std::string& output, const std::string& option, const std::string& value) {
+    const ProgramResult result =
+        runRenderer({(folder / "in.png").string(), "-o", (folder / output).string(), option, value, "--rotation", "30"});
+    EXPECT_EQ(result.exitCode, 0) << option << " " << value << ": " << result.err;
+    return readBytes(folder / output);
+  };
+  EXPECT_EQ(render("half.png", "--render-scale", "0.5"), render("1-2.png", "--render-scale", "1/2"));
+  EXPECT_EQ(readExisting(folder / "half.png").width(), 12);
+  EXPECT_EQ(render("wide.png", "--pixel-aspect", "1.5"), render("3-2.png", "--pixel-aspect", "3/2"));
+  EXPECT_NE(readBytes(folder / "wide.png"), render("square.png", "--pixel-aspect", "1"));
+}
+
 }  // namespace
 }  // namespace tesselon::testing

@@ -117,20 +117,24 @@ struct LossyOutput {
   const char* name;
   std::vector<std::string> arguments;  // after INPUT -o $D/OUTPUT
   const char* output;
-  const char* warning;  // after "warning: $D/OUTPUT: "
+  const char* fault;    // after "warning: $D/OUTPUT: " or "error: $D/OUTPUT: "
+  const char* instead;  // the warning's end: what is written instead
   const char* input = "in.png";
 };
 
 // The inputs are opaque, an 8-bit PNG and a linear float OpenEXR; shrunken cut tiles leave
 // transparent gaps.
 const LossyOutput kLossy[] = {
-    {"FloatToPng", {"--depth", "float"}, "out.png", "PNG cannot hold float values; the render is written as 16-bit"},
-    {"SixteenBitsToJpeg", {"--depth", "16"}, "out.jpg", "JPEG cannot hold 16-bit values; the render is written as 8-bit"},
-    {"FloatToTarga", {"--depth", "float"}, "out.tga", "Targa cannot hold float values; the render is written as 8-bit"},
-    {"AlphaToJpeg", {"--horizontal-scale", "50"}, "out.jpg", "JPEG holds no alpha; the render's transparent parts are written over black"},
+    {"FloatToPng", {"--depth", "float"}, "out.png", "PNG cannot hold float values", "; the render is written as 16-bit"},
+    {"SixteenBitsToJpeg", {"--depth", "16"}, "out.jpg", "JPEG cannot hold 16-bit values", "; the render is written as 8-bit"},
+    {"FloatToTarga", {"--depth", "float"}, "out.tga", "Targa cannot hold float values", "; the render is written as 8-bit"},
+    {"AlphaToJpeg", {"--horizontal-scale", "50"}, "out.jpg", "JPEG holds no alpha",
+     "; the render's transparent parts are written over black"},
     // PNM's values are Rec. 709's; converted to it, alpha is the one thing lost.
-    {"AlphaToPpm", {"--horizontal-scale", "50", "--colorspace", "Rec709", "--depth", "8"}, "out.ppm", "PNM holds no alpha", "in.exr"},
-    {"SrgbToOpenExr", {}, "out.exr", "OpenEXR files are read as Linear, but the render holds sRGB values (--colorspace Linear converts them)"},
+    {"AlphaToPpm", {"--horizontal-scale", "50", "--colorspace", "Rec709", "--depth", "8"}, "out.ppm", "PNM holds no alpha",
+     "; the render's transparent parts are written over black", "in.exr"},
+    {"SrgbToOpenExr", {}, "out.exr", "OpenEXR files are read as Linear, but the render holds sRGB values",
+     " (--colorspace Linear converts them)"},
 };
 
 class RenderCommandLossyFormats : public ::testing::TestWithParam<LossyOutput> {};
@@ -144,7 +148,8 @@ TEST_P(RenderCommandLossyFormats, WarnOnceOrWithStrictRefuseAndWriteNothing) {
   writeRaw(folder / "in.exr", OIIO::ImageSpec(24, 16, 3, OIIO::TypeDesc::FLOAT), linear.data(), OIIO::TypeDesc::FLOAT);
   std::vector<std::string> arguments = {(folder / c.input).string(), "-o", (folder / c.output).string()};
   arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-  const std::string warning = "tesselon-render: warning: " + (folder / c.output).string() + ": " + c.warning;
+  const std::string warning =
+      "tesselon-render: warning: " + (folder / c.output).string() + ": " + c.fault + c.instead + "\n";
 
   const ProgramResult warned = runRenderer(arguments);
   ASSERT_EQ(warned.exitCode, 0) << warned.err;
@@ -156,8 +161,8 @@ TEST_P(RenderCommandLossyFormats, WarnOnceOrWithStrictRefuseAndWriteNothing) {
   arguments.push_back("--strict");
   const ProgramResult refused = runRenderer(arguments);
   EXPECT_EQ(refused.exitCode, 1) << refused.err;
-  EXPECT_EQ(refused.err.rfind("tesselon-render: error: " + (folder / c.output).string() + ": " + c.warning, 0), 0u)
-      << refused.err;
+  EXPECT_EQ(refused.err,
+            "tesselon-render: error: " + (folder / c.output).string() + ": " + c.fault + " (--strict: nothing was written)\n");
   EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in.exr", "in.png"}));
 }
 
