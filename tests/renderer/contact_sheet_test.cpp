@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
 #include "tests/renderer/image_fixtures.h"
+#include "tools/contact_sheet/bitmap_font.h"
 
 namespace tesselon {
 namespace {
@@ -53,6 +58,54 @@ TEST(ContactSheet, LaysImagesOutInAnOpaqueLabelledGrid) {
     for (int32_t x = 0; x < 64 && !labelsDiffer; ++x) labelsDiffer = !(s.at<PF_Pixel8>(12 + x, y) == s.at<PF_Pixel8>(12 + 64 + 12 + x, y));
   }
   EXPECT_TRUE(labelsDiffer);
+}
+
+// Transparency shows as a checkerboard that no colour can hide: over a transparent image the
+// cell holds two values far apart, so that an opaque image of any one grey, the one between
+// them included, looks different from it.
+TEST(ContactSheet, TransparencyShowsAsACheckerboardNoGreyCanHide) {
+  Image clear(32, 32, ImageDepth::Bits8);
+  const ContactSheetItem items[] = {{&clear, ""}};
+  Expected<Image> sheet = buildContactSheet(items, ContactSheetLayout{32, 32, 1, ImageDepth::Bits8});
+  ASSERT_TRUE(sheet) << sheet.error();
+  // Every grey lies at least 0.4 of full from some pixel of the cell, in some channel.
+  for (int grey = 0; grey <= 255; ++grey) {
+    int farthest = 0;
+    for (int32_t y = 12; y < 12 + 32; ++y) {
+      for (int32_t x = 12; x < 12 + 32; ++x) {
+        const PF_Pixel8 p = sheet.value().at<PF_Pixel8>(x, y);
+        farthest = std::max({farthest, std::abs(p.red - grey), std::abs(p.green - grey), std::abs(p.blue - grey)});
+      }
+    }
+    EXPECT_GE(farthest, 102) << grey;
+  }
+}
+
+// Labels are drawn with descenders: only g, j, p, q and y reach below the baseline, and "p" is
+// not "P" moved down.
+TEST(ContactSheet, LabelsHaveDescenders) {
+  auto inkBelowBaseline = [](const std::string& text) {
+    Image canvas(textWidth(text, 1) + 2, kGlyphHeight + 2, ImageDepth::Bits8);
+    drawText(canvas, 1, 1, text, 1, PF_PixelFloat{1, 1, 1, 1});
+    bool below = false, any = false;
+    for (int32_t y = 0; y < canvas.height(); ++y) {
+      for (int32_t x = 0; x < canvas.width(); ++x) {
+        const bool ink = canvas.at<PF_Pixel8>(x, y).alpha != 0;
+        any = any || ink;
+        below = below || (ink && y > 1 + kGlyphBaseline);
+      }
+    }
+    EXPECT_TRUE(any || text == " ") << '"' << text << "\" draws nothing";
+    return below;
+  };
+  for (char c = ' '; c <= '~'; ++c) {
+    const std::string text(1, c);
+    EXPECT_EQ(inkBelowBaseline(text), std::string("gjpqy").find(c) != std::string::npos) << text;
+  }
+  Image p(5, kGlyphHeight, ImageDepth::Bits8), capital(5, kGlyphHeight, ImageDepth::Bits8);
+  drawText(p, 0, 0, "p", 1, PF_PixelFloat{1, 1, 1, 1});
+  drawText(capital, 0, 0, "P", 1, PF_PixelFloat{1, 1, 1, 1});
+  EXPECT_FALSE(testing::samePixels(p, capital));
 }
 
 }  // namespace

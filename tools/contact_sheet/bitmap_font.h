@@ -1,6 +1,7 @@
 #pragma once
-// A small built-in 5 × 7 pixel font for labels, so that labelled pictures need no font
-// files on the machine and come out the same everywhere.
+// A small built-in pixel font for labels, so that labelled pictures need no font files on the
+// machine and come out the same everywhere: 5 × 7 pixels above the baseline, and two rows
+// below it for the descenders of g, j, p, q and y.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,7 +11,8 @@
 namespace tesselon {
 
 inline constexpr int32_t kGlyphWidth = 5;
-inline constexpr int32_t kGlyphHeight = 7;
+inline constexpr int32_t kGlyphHeight = 9;    // rows 0 to 6 stand on the baseline, 7 and 8 below it
+inline constexpr int32_t kGlyphBaseline = 6;
 inline constexpr int32_t kGlyphAdvance = 6;  // one blank column between characters
 
 // The width in pixels of text drawn at scale (each font pixel a scale × scale square).

@@ -19,8 +19,11 @@ constexpr int32_t kCheckerSquare = 8;
 constexpr int32_t kMinCell = 16;
 constexpr int32_t kMaxCell = 4096;
 constexpr float kSheetGrey = 0.12f;
-constexpr float kCheckerDark = 0.40f;
-constexpr float kCheckerLight = 0.60f;
+// Near black and a pale pink: any grey differs from one of the two by 0.4 at least, so that no
+// render's grey (a shrunk mid-grey tile, say) passes for the transparency around it, and the tint
+// tells it from a black and white checkerboard in the picture itself.
+constexpr PF_PixelFloat kCheckerDark = {1.0f, 0.10f, 0.10f, 0.10f};
+constexpr PF_PixelFloat kCheckerLight = {1.0f, 0.92f, 0.78f, 0.92f};
 constexpr PF_PixelFloat kLabelColour = {1.0f, 0.92f, 0.92f, 0.92f};
 
 struct Grid {
@@ -60,8 +63,10 @@ void placeImage(Image& sheet, const Image& image, int32_t left, int32_t top, int
     for (int32_t x = 0; x < width; ++x) {
       const PF_PixelFloat& p = shrunk[std::size_t(y) * std::size_t(width) + std::size_t(x)];
       const bool dark = ((x / kCheckerSquare) + (y / kCheckerSquare)) % 2 == 0;
-      const float under = (dark ? kCheckerDark : kCheckerLight) * (1.0f - std::clamp(p.alpha, 0.0f, 1.0f));
-      sheet.at<PF_PixelFloat>(left + x, top + y) = {1.0f, p.red + under, p.green + under, p.blue + under};
+      const PF_PixelFloat& checker = dark ? kCheckerDark : kCheckerLight;
+      const float showing = 1.0f - std::clamp(p.alpha, 0.0f, 1.0f);
+      sheet.at<PF_PixelFloat>(left + x, top + y) = {1.0f, p.red + checker.red * showing,
+                                                    p.green + checker.green * showing, p.blue + checker.blue * showing};
     }
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// One picture from several: each image shrunk into a cell of a grid, laid over a grey
-// checkerboard so that transparency shows, with its label written under it.
+// One picture from several: each image shrunk into a cell of a grid, laid over a checkerboard of
+// near black and pale pink so that transparency shows, with its label written under it.
 #include <cstdint>
 #include <span>
 #include <string>
