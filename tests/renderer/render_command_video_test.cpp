@@ -208,9 +208,9 @@ TEST(RenderVideo, FloatFramesThroughPipesAreTheRenderersOwn) {
     const Image image = floatFrameOf(input, frame * frameBytes, kWidth, kHeight);
     std::vector<float> rgba;
     for (const PF_PixelFloat& p : image.pixels<PF_PixelFloat>()) rgba.insert(rgba.end(), {p.red, p.green, p.blue, p.alpha});
-    OIIO::ImageSpec spec(kWidth, kHeight, 4, OIIO::TypeDesc::FLOAT);
-    spec.attribute("oiio:UnassociatedAlpha", 1);
-    writeRaw(frameFile(scratch, "in", frame, "tif"), spec, rgba.data(), OIIO::TypeDesc::FLOAT);
+    OIIO::ImageSpec description(kWidth, kHeight, 4, OIIO::TypeDesc::FLOAT);
+    description.attribute("oiio:UnassociatedAlpha", 1);
+    writeRaw(frameFile(scratch, "in", frame, "tif"), description, rgba.data(), OIIO::TypeDesc::FLOAT);
   }
 
   const std::vector<std::string> raw32{"-f", "rawvideo", "-pix_fmt", "gbrapf32le", "-s", kSize, "-i"};
