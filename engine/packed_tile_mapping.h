@@ -15,6 +15,7 @@
 
 #include "engine/tile_geometry.h"
 #include "engine/tile_kernels.h"
+#include "engine/truncation_sse2.h"
 
 namespace tesselon {
 
@@ -60,7 +61,7 @@ struct PackedCell {
 inline bool packedCellsAlongAxes(__m128d position, double tileSize, double halfTile, __m128d& index,
                                  __m128d& local) {
   const __m128d tile = _mm_set1_pd(tileSize);
-  const __m128i truncated = _mm_cvttpd_epi32(_mm_div_pd(position, tile));
+  const __m128i truncated = truncatedToInt32(_mm_div_pd(position, tile));
   if (packed::anyInt32Min(truncated)) return false;
   index = _mm_cvtepi32_pd(truncated);
   const __m128d remainder = _mm_sub_pd(position, _mm_mul_pd(index, tile));
@@ -106,7 +107,7 @@ inline bool shiftedFitsInInt32(int32_t truncated, int64_t offset, int32_t& sum) 
 // Where the sum fits in int32 it is an integer that the scalar steps' double sum holds exactly,
 // and their saturation leaves it alone. False otherwise.
 inline bool packedSamplePositionOf(const TileMapRecord& r, __m128d uv, __m128d centre, FixedPosition& position) {
-  const __m128i truncated = _mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(uv, centre), packed::pairAt(r.layerToFixedX)));
+  const __m128i truncated = truncatedToInt32(_mm_mul_pd(_mm_add_pd(uv, centre), packed::pairAt(r.layerToFixedX)));
   if (packed::anyInt32Min(truncated)) return false;
   // Images that share their origin (the usual case) need no sum.
   if ((r.fixedOffsetX | r.fixedOffsetY) == 0) {

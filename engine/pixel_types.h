@@ -34,8 +34,12 @@ struct SampleParams {
 };
 
 static_assert(sizeof(Pixel8) == 4 && sizeof(Pixel16) == 8 && sizeof(PixelFloat) == 16);
+// The block is handed to the host only on x64, the host's target; elsewhere (the WebAssembly
+// build) its pointer is narrower and only the engine's own sampler reads it.
+#if defined(__x86_64__) || defined(_M_X64)
 static_assert(sizeof(SampleParams) == 104 && alignof(SampleParams) == 8);
 static_assert(offsetof(SampleParams, area) == 8 && offsetof(SampleParams, src) == 16);
+#endif
 
 // The area sampler: effect reference, x and y as 16.16 input-pixel positions, the block,
 // and the output pixel of the render's depth, which it overwrites. Returns 0 or an error number.

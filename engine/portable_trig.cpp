@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/bit_cast.h"
+
 namespace tesselon {
 namespace {
 
@@ -47,10 +49,10 @@ constexpr uint64_t kTwoOverPiBits[] = {
 };
 constexpr int kTwoOverPiBitCount = 64 * static_cast<int>(sizeof(kTwoOverPiBits) / sizeof(kTwoOverPiBits[0]));
 
-uint32_t highWord(double x) { return static_cast<uint32_t>(std::bit_cast<uint64_t>(x) >> 32); }
+uint32_t highWord(double x) { return static_cast<uint32_t>(bitCast<uint64_t>(x) >> 32); }
 
 // 2^k for a k in the normal range.
-double powerOfTwo(int k) { return std::bit_cast<double>(static_cast<uint64_t>(k + 1023) << 52); }
+double powerOfTwo(int k) { return bitCast<double>(static_cast<uint64_t>(k + 1023) << 52); }
 
 // sin and cos of x + y, |y| tiny against x, to below one ulp for |x + y| <= pi/4. An argument
 // that needed no reduction has no tail and takes the shorter form.
@@ -138,7 +140,7 @@ void twoProduct(double a, double b, double& hi, double& lo) {
 // 2/pi (Payne-Hanek). The bits before the window contribute multiples of 4, those after it less
 // than 2^-137; the remainder of a double is never closer to a multiple of pi/2 than about 2^-62.
 Reduced reduceLarge(double x) {
-  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const uint64_t bits = bitCast<uint64_t>(x);
   const bool negative = (bits >> 63) != 0;
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);

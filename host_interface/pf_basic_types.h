@@ -5,6 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
+// The layouts checked below are the x64 host's, the only host that loads the plug-in. Other
+// targets (the WebAssembly build of the frame renderer) use the pixel and value types, which
+// have the same layout everywhere, but never hand a record to a host: there the checks are off.
+#if defined(__x86_64__) || defined(_M_X64)
+#define TESSELON_X64_LAYOUT(...) static_assert(__VA_ARGS__)
+#else
+#define TESSELON_X64_LAYOUT(...) static_assert(true)
+#endif
+
 extern "C" {
 
 typedef int32_t A_long;
@@ -54,15 +63,15 @@ typedef PF_ProgressInfo* PF_ProgPtr;
 
 typedef void** PF_Handle;
 
-static_assert(sizeof(A_long) == 4 && sizeof(A_u_long) == 4 && sizeof(A_short) == 2 && sizeof(A_u_short) == 2);
-static_assert(sizeof(A_char) == 1 && sizeof(A_u_char) == 1 && sizeof(A_Boolean) == 1);
-static_assert(sizeof(A_FpLong) == 8 && sizeof(A_FpShort) == 4 && sizeof(A_u_longlong) == 8);
-static_assert(sizeof(A_intptr_t) == 8 && sizeof(A_Err) == 4);
-static_assert(sizeof(PF_Boolean) == 1 && sizeof(PF_Fixed) == 4 && sizeof(PF_UFixed) == 4 && sizeof(PF_Err) == 4);
-static_assert(sizeof(PF_ValueDisplayFlags) == 2 && sizeof(PF_RenderOutputFlags) == 2);
-static_assert(sizeof(PF_SampleEdgeBehav) == 4 && sizeof(PF_PixelFormat) == 4);
-static_assert(sizeof(SPErr) == 4 && sizeof(SPBoolean) == 4);
-static_assert(sizeof(PF_ProgPtr) == 8 && sizeof(PF_Handle) == 8 && sizeof(size_t) == 8);
+TESSELON_X64_LAYOUT(sizeof(A_long) == 4 && sizeof(A_u_long) == 4 && sizeof(A_short) == 2 && sizeof(A_u_short) == 2);
+TESSELON_X64_LAYOUT(sizeof(A_char) == 1 && sizeof(A_u_char) == 1 && sizeof(A_Boolean) == 1);
+TESSELON_X64_LAYOUT(sizeof(A_FpLong) == 8 && sizeof(A_FpShort) == 4 && sizeof(A_u_longlong) == 8);
+TESSELON_X64_LAYOUT(sizeof(A_intptr_t) == 8 && sizeof(A_Err) == 4);
+TESSELON_X64_LAYOUT(sizeof(PF_Boolean) == 1 && sizeof(PF_Fixed) == 4 && sizeof(PF_UFixed) == 4 && sizeof(PF_Err) == 4);
+TESSELON_X64_LAYOUT(sizeof(PF_ValueDisplayFlags) == 2 && sizeof(PF_RenderOutputFlags) == 2);
+TESSELON_X64_LAYOUT(sizeof(PF_SampleEdgeBehav) == 4 && sizeof(PF_PixelFormat) == 4);
+TESSELON_X64_LAYOUT(sizeof(SPErr) == 4 && sizeof(SPBoolean) == 4);
+TESSELON_X64_LAYOUT(sizeof(PF_ProgPtr) == 8 && sizeof(PF_Handle) == 8 && sizeof(size_t) == 8);
 
 // Rectangles are left, top, right, bottom; empty when left >= right or top >= bottom.
 struct PF_LRect {
@@ -72,30 +81,30 @@ struct PF_LRect {
   A_long bottom;
 };
 typedef PF_LRect PF_Rect;
-static_assert(sizeof(PF_LRect) == 16 && alignof(PF_LRect) == 4);
-static_assert(offsetof(PF_LRect, left) == 0 && offsetof(PF_LRect, top) == 4);
-static_assert(offsetof(PF_LRect, right) == 8 && offsetof(PF_LRect, bottom) == 12);
+TESSELON_X64_LAYOUT(sizeof(PF_LRect) == 16 && alignof(PF_LRect) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_LRect, left) == 0 && offsetof(PF_LRect, top) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_LRect, right) == 8 && offsetof(PF_LRect, bottom) == 12);
 
 struct PF_RationalScale {
   A_long num;
   A_u_long den;
 };
-static_assert(sizeof(PF_RationalScale) == 8 && alignof(PF_RationalScale) == 4);
-static_assert(offsetof(PF_RationalScale, num) == 0 && offsetof(PF_RationalScale, den) == 4);
+TESSELON_X64_LAYOUT(sizeof(PF_RationalScale) == 8 && alignof(PF_RationalScale) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_RationalScale, num) == 0 && offsetof(PF_RationalScale, den) == 4);
 
 struct PF_Point {
   A_long h;  // x
   A_long v;  // y
 };
-static_assert(sizeof(PF_Point) == 8 && alignof(PF_Point) == 4);
-static_assert(offsetof(PF_Point, h) == 0 && offsetof(PF_Point, v) == 4);
+TESSELON_X64_LAYOUT(sizeof(PF_Point) == 8 && alignof(PF_Point) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_Point, h) == 0 && offsetof(PF_Point, v) == 4);
 
 struct PF_FixedPoint {
   PF_Fixed x;
   PF_Fixed y;
 };
-static_assert(sizeof(PF_FixedPoint) == 8 && alignof(PF_FixedPoint) == 4);
-static_assert(offsetof(PF_FixedPoint, x) == 0 && offsetof(PF_FixedPoint, y) == 4);
+TESSELON_X64_LAYOUT(sizeof(PF_FixedPoint) == 8 && alignof(PF_FixedPoint) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_FixedPoint, x) == 0 && offsetof(PF_FixedPoint, y) == 4);
 
 // Pixels: alpha, red, green, blue in memory at every depth.
 struct PF_Pixel {
@@ -105,9 +114,9 @@ struct PF_Pixel {
   A_u_char blue;
 };
 typedef PF_Pixel PF_Pixel8;
-static_assert(sizeof(PF_Pixel) == 4 && alignof(PF_Pixel) == 1);
-static_assert(offsetof(PF_Pixel, alpha) == 0 && offsetof(PF_Pixel, red) == 1);
-static_assert(offsetof(PF_Pixel, green) == 2 && offsetof(PF_Pixel, blue) == 3);
+TESSELON_X64_LAYOUT(sizeof(PF_Pixel) == 4 && alignof(PF_Pixel) == 1);
+TESSELON_X64_LAYOUT(offsetof(PF_Pixel, alpha) == 0 && offsetof(PF_Pixel, red) == 1);
+TESSELON_X64_LAYOUT(offsetof(PF_Pixel, green) == 2 && offsetof(PF_Pixel, blue) == 3);
 
 struct PF_Pixel16 {
   A_u_short alpha;  // 0..32768, not 65535
@@ -115,9 +124,9 @@ struct PF_Pixel16 {
   A_u_short green;
   A_u_short blue;
 };
-static_assert(sizeof(PF_Pixel16) == 8 && alignof(PF_Pixel16) == 2);
-static_assert(offsetof(PF_Pixel16, alpha) == 0 && offsetof(PF_Pixel16, red) == 2);
-static_assert(offsetof(PF_Pixel16, green) == 4 && offsetof(PF_Pixel16, blue) == 6);
+TESSELON_X64_LAYOUT(sizeof(PF_Pixel16) == 8 && alignof(PF_Pixel16) == 2);
+TESSELON_X64_LAYOUT(offsetof(PF_Pixel16, alpha) == 0 && offsetof(PF_Pixel16, red) == 2);
+TESSELON_X64_LAYOUT(offsetof(PF_Pixel16, green) == 4 && offsetof(PF_Pixel16, blue) == 6);
 
 struct PF_PixelFloat {
   A_FpShort alpha;  // 1.0 = full; not clamped
@@ -126,11 +135,11 @@ struct PF_PixelFloat {
   A_FpShort blue;
 };
 typedef PF_PixelFloat PF_Pixel32;
-static_assert(sizeof(PF_PixelFloat) == 16 && alignof(PF_PixelFloat) == 4);
-static_assert(offsetof(PF_PixelFloat, alpha) == 0 && offsetof(PF_PixelFloat, red) == 4);
-static_assert(offsetof(PF_PixelFloat, green) == 8 && offsetof(PF_PixelFloat, blue) == 12);
+TESSELON_X64_LAYOUT(sizeof(PF_PixelFloat) == 16 && alignof(PF_PixelFloat) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_PixelFloat, alpha) == 0 && offsetof(PF_PixelFloat, red) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_PixelFloat, green) == 8 && offsetof(PF_PixelFloat, blue) == 12);
 
 typedef PF_Pixel* PF_PixelPtr;
-static_assert(sizeof(PF_PixelPtr) == 8);
+TESSELON_X64_LAYOUT(sizeof(PF_PixelPtr) == 8);
 
 }  // extern "C"

@@ -31,18 +31,18 @@ struct PF_InteractCallbacks {
   void* reserved_str[3];
   void* reserved[10];
 };
-static_assert(sizeof(PF_InteractCallbacks) == 176 && alignof(PF_InteractCallbacks) == 8);
-static_assert(offsetof(PF_InteractCallbacks, checkout_param) == 0);
-static_assert(offsetof(PF_InteractCallbacks, checkin_param) == 8);
-static_assert(offsetof(PF_InteractCallbacks, add_param) == 16);
-static_assert(offsetof(PF_InteractCallbacks, abort) == 24);
-static_assert(offsetof(PF_InteractCallbacks, progress) == 32);
-static_assert(offsetof(PF_InteractCallbacks, register_ui) == 40);
-static_assert(offsetof(PF_InteractCallbacks, checkout_layer_audio) == 48);
-static_assert(offsetof(PF_InteractCallbacks, checkin_layer_audio) == 56);
-static_assert(offsetof(PF_InteractCallbacks, get_audio_data) == 64);
-static_assert(offsetof(PF_InteractCallbacks, reserved_str) == 72);
-static_assert(offsetof(PF_InteractCallbacks, reserved) == 96);
+TESSELON_X64_LAYOUT(sizeof(PF_InteractCallbacks) == 176 && alignof(PF_InteractCallbacks) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_InteractCallbacks, checkout_param) == 0);
+TESSELON_X64_LAYOUT(offsetof(PF_InteractCallbacks, checkin_param) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_InteractCallbacks, add_param) == 16);
+TESSELON_X64_LAYOUT(offsetof(PF_InteractCallbacks, abort) == 24);
+TESSELON_X64_LAYOUT(offsetof(PF_InteractCallbacks, progress) == 32);
+TESSELON_X64_LAYOUT(offsetof(PF_InteractCallbacks, register_ui) == 40);
+TESSELON_X64_LAYOUT(offsetof(PF_InteractCallbacks, checkout_layer_audio) == 48);
+TESSELON_X64_LAYOUT(offsetof(PF_InteractCallbacks, checkin_layer_audio) == 56);
+TESSELON_X64_LAYOUT(offsetof(PF_InteractCallbacks, get_audio_data) == 64);
+TESSELON_X64_LAYOUT(offsetof(PF_InteractCallbacks, reserved_str) == 72);
+TESSELON_X64_LAYOUT(offsetof(PF_InteractCallbacks, reserved) == 96);
 
 // ANSI maths and string functions. Angles are radians.
 typedef A_FpLong (*PF_AnsiUnaryFunc)(A_FpLong x);
@@ -72,17 +72,17 @@ struct PF_ANSICallbacks {
   PF_AnsiUnaryFunc acos;
   A_long ansi_procs;  // not a function: one integer, then padding
 };
-static_assert(sizeof(PF_ANSICallbacks) == 160 && alignof(PF_ANSICallbacks) == 8);
-static_assert(offsetof(PF_ANSICallbacks, atan) == 0 && offsetof(PF_ANSICallbacks, atan2) == 8);
-static_assert(offsetof(PF_ANSICallbacks, ceil) == 16 && offsetof(PF_ANSICallbacks, cos) == 24);
-static_assert(offsetof(PF_ANSICallbacks, exp) == 32 && offsetof(PF_ANSICallbacks, fabs) == 40);
-static_assert(offsetof(PF_ANSICallbacks, floor) == 48 && offsetof(PF_ANSICallbacks, fmod) == 56);
-static_assert(offsetof(PF_ANSICallbacks, hypot) == 64 && offsetof(PF_ANSICallbacks, log) == 72);
-static_assert(offsetof(PF_ANSICallbacks, log10) == 80 && offsetof(PF_ANSICallbacks, pow) == 88);
-static_assert(offsetof(PF_ANSICallbacks, sin) == 96 && offsetof(PF_ANSICallbacks, sqrt) == 104);
-static_assert(offsetof(PF_ANSICallbacks, tan) == 112 && offsetof(PF_ANSICallbacks, sprintf) == 120);
-static_assert(offsetof(PF_ANSICallbacks, strcpy) == 128 && offsetof(PF_ANSICallbacks, asin) == 136);
-static_assert(offsetof(PF_ANSICallbacks, acos) == 144 && offsetof(PF_ANSICallbacks, ansi_procs) == 152);
+TESSELON_X64_LAYOUT(sizeof(PF_ANSICallbacks) == 160 && alignof(PF_ANSICallbacks) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_ANSICallbacks, atan) == 0 && offsetof(PF_ANSICallbacks, atan2) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_ANSICallbacks, ceil) == 16 && offsetof(PF_ANSICallbacks, cos) == 24);
+TESSELON_X64_LAYOUT(offsetof(PF_ANSICallbacks, exp) == 32 && offsetof(PF_ANSICallbacks, fabs) == 40);
+TESSELON_X64_LAYOUT(offsetof(PF_ANSICallbacks, floor) == 48 && offsetof(PF_ANSICallbacks, fmod) == 56);
+TESSELON_X64_LAYOUT(offsetof(PF_ANSICallbacks, hypot) == 64 && offsetof(PF_ANSICallbacks, log) == 72);
+TESSELON_X64_LAYOUT(offsetof(PF_ANSICallbacks, log10) == 80 && offsetof(PF_ANSICallbacks, pow) == 88);
+TESSELON_X64_LAYOUT(offsetof(PF_ANSICallbacks, sin) == 96 && offsetof(PF_ANSICallbacks, sqrt) == 104);
+TESSELON_X64_LAYOUT(offsetof(PF_ANSICallbacks, tan) == 112 && offsetof(PF_ANSICallbacks, sprintf) == 120);
+TESSELON_X64_LAYOUT(offsetof(PF_ANSICallbacks, strcpy) == 128 && offsetof(PF_ANSICallbacks, asin) == 136);
+TESSELON_X64_LAYOUT(offsetof(PF_ANSICallbacks, acos) == 144 && offsetof(PF_ANSICallbacks, ansi_procs) == 152);
 
 // Colour-space conversions; not used by the plug-in.
 struct PF_ColorCallbacks {
@@ -95,11 +95,11 @@ struct PF_ColorCallbacks {
   void* Lightness;
   void* Saturation;
 };
-static_assert(sizeof(PF_ColorCallbacks) == 64 && alignof(PF_ColorCallbacks) == 8);
-static_assert(offsetof(PF_ColorCallbacks, RGBtoHLS) == 0 && offsetof(PF_ColorCallbacks, HLStoRGB) == 8);
-static_assert(offsetof(PF_ColorCallbacks, RGBtoYIQ) == 16 && offsetof(PF_ColorCallbacks, YIQtoRGB) == 24);
-static_assert(offsetof(PF_ColorCallbacks, Luminance) == 32 && offsetof(PF_ColorCallbacks, Hue) == 40);
-static_assert(offsetof(PF_ColorCallbacks, Lightness) == 48 && offsetof(PF_ColorCallbacks, Saturation) == 56);
+TESSELON_X64_LAYOUT(sizeof(PF_ColorCallbacks) == 64 && alignof(PF_ColorCallbacks) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_ColorCallbacks, RGBtoHLS) == 0 && offsetof(PF_ColorCallbacks, HLStoRGB) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_ColorCallbacks, RGBtoYIQ) == 16 && offsetof(PF_ColorCallbacks, YIQtoRGB) == 24);
+TESSELON_X64_LAYOUT(offsetof(PF_ColorCallbacks, Luminance) == 32 && offsetof(PF_ColorCallbacks, Hue) == 40);
+TESSELON_X64_LAYOUT(offsetof(PF_ColorCallbacks, Lightness) == 48 && offsetof(PF_ColorCallbacks, Saturation) == 56);
 
 // Sampling: x and y are 16.16 positions; the sample overwrites *dst.
 typedef PF_Err (*PF_SamplingFunc)(PF_ProgPtr effect_ref, PF_Quality quality, PF_ModeFlags mode_flags,
@@ -210,53 +210,53 @@ struct PF_UtilCallbacks {
   PF_GetPixelData16Func get_pixel_data16;
   A_long reserved;
 };
-static_assert(sizeof(PF_UtilCallbacks) == 552 && alignof(PF_UtilCallbacks) == 8);
-static_assert(offsetof(PF_UtilCallbacks, begin_sampling) == 0);
-static_assert(offsetof(PF_UtilCallbacks, subpixel_sample) == 8);
-static_assert(offsetof(PF_UtilCallbacks, area_sample) == 16);
-static_assert(offsetof(PF_UtilCallbacks, get_batch_func_is_deprecated) == 24);
-static_assert(offsetof(PF_UtilCallbacks, end_sampling) == 32);
-static_assert(offsetof(PF_UtilCallbacks, composite_rect) == 40);
-static_assert(offsetof(PF_UtilCallbacks, blend) == 48);
-static_assert(offsetof(PF_UtilCallbacks, convolve) == 56);
-static_assert(offsetof(PF_UtilCallbacks, copy) == 64);
-static_assert(offsetof(PF_UtilCallbacks, fill) == 72);
-static_assert(offsetof(PF_UtilCallbacks, gaussian_kernel) == 80);
-static_assert(offsetof(PF_UtilCallbacks, iterate) == 88);
-static_assert(offsetof(PF_UtilCallbacks, premultiply) == 96);
-static_assert(offsetof(PF_UtilCallbacks, premultiply_color) == 104);
-static_assert(offsetof(PF_UtilCallbacks, new_world) == 112);
-static_assert(offsetof(PF_UtilCallbacks, dispose_world) == 120);
-static_assert(offsetof(PF_UtilCallbacks, iterate_origin) == 128);
-static_assert(offsetof(PF_UtilCallbacks, iterate_lut) == 136);
-static_assert(offsetof(PF_UtilCallbacks, transfer_rect) == 144);
-static_assert(offsetof(PF_UtilCallbacks, transform_world) == 152);
-static_assert(offsetof(PF_UtilCallbacks, host_new_handle) == 160);
-static_assert(offsetof(PF_UtilCallbacks, host_lock_handle) == 168);
-static_assert(offsetof(PF_UtilCallbacks, host_unlock_handle) == 176);
-static_assert(offsetof(PF_UtilCallbacks, host_dispose_handle) == 184);
-static_assert(offsetof(PF_UtilCallbacks, get_callback_addr) == 192);
-static_assert(offsetof(PF_UtilCallbacks, app) == 200);
-static_assert(offsetof(PF_UtilCallbacks, ansi) == 208);
-static_assert(offsetof(PF_UtilCallbacks, ansi.cos) == 232 && offsetof(PF_UtilCallbacks, ansi.sin) == 304);
-static_assert(offsetof(PF_UtilCallbacks, ansi.sqrt) == 312 && offsetof(PF_UtilCallbacks, ansi.sprintf) == 328);
-static_assert(offsetof(PF_UtilCallbacks, ansi.strcpy) == 336);
-static_assert(offsetof(PF_UtilCallbacks, ansi.ansi_procs) == 360);
-static_assert(offsetof(PF_UtilCallbacks, colorCB) == 368);  // not 360: ansi ends in a padded integer
-static_assert(offsetof(PF_UtilCallbacks, get_platform_data) == 432);
-static_assert(offsetof(PF_UtilCallbacks, host_get_handle_size) == 440);
-static_assert(offsetof(PF_UtilCallbacks, iterate_origin_non_clip_src) == 448);
-static_assert(offsetof(PF_UtilCallbacks, iterate_generic) == 456);
-static_assert(offsetof(PF_UtilCallbacks, host_resize_handle) == 464);
-static_assert(offsetof(PF_UtilCallbacks, subpixel_sample16) == 472);
-static_assert(offsetof(PF_UtilCallbacks, area_sample16) == 480);
-static_assert(offsetof(PF_UtilCallbacks, fill16) == 488);
-static_assert(offsetof(PF_UtilCallbacks, premultiply_color16) == 496);
-static_assert(offsetof(PF_UtilCallbacks, iterate16) == 504);
-static_assert(offsetof(PF_UtilCallbacks, iterate_origin16) == 512);
-static_assert(offsetof(PF_UtilCallbacks, iterate_origin_non_clip_src16) == 520);
-static_assert(offsetof(PF_UtilCallbacks, get_pixel_data8) == 528);
-static_assert(offsetof(PF_UtilCallbacks, get_pixel_data16) == 536);
-static_assert(offsetof(PF_UtilCallbacks, reserved) == 544);
+TESSELON_X64_LAYOUT(sizeof(PF_UtilCallbacks) == 552 && alignof(PF_UtilCallbacks) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, begin_sampling) == 0);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, subpixel_sample) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, area_sample) == 16);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, get_batch_func_is_deprecated) == 24);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, end_sampling) == 32);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, composite_rect) == 40);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, blend) == 48);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, convolve) == 56);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, copy) == 64);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, fill) == 72);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, gaussian_kernel) == 80);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, iterate) == 88);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, premultiply) == 96);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, premultiply_color) == 104);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, new_world) == 112);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, dispose_world) == 120);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, iterate_origin) == 128);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, iterate_lut) == 136);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, transfer_rect) == 144);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, transform_world) == 152);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, host_new_handle) == 160);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, host_lock_handle) == 168);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, host_unlock_handle) == 176);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, host_dispose_handle) == 184);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, get_callback_addr) == 192);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, app) == 200);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, ansi) == 208);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, ansi.cos) == 232 && offsetof(PF_UtilCallbacks, ansi.sin) == 304);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, ansi.sqrt) == 312 && offsetof(PF_UtilCallbacks, ansi.sprintf) == 328);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, ansi.strcpy) == 336);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, ansi.ansi_procs) == 360);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, colorCB) == 368);  // not 360: ansi ends in a padded integer
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, get_platform_data) == 432);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, host_get_handle_size) == 440);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, iterate_origin_non_clip_src) == 448);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, iterate_generic) == 456);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, host_resize_handle) == 464);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, subpixel_sample16) == 472);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, area_sample16) == 480);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, fill16) == 488);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, premultiply_color16) == 496);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, iterate16) == 504);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, iterate_origin16) == 512);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, iterate_origin_non_clip_src16) == 520);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, get_pixel_data8) == 528);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, get_pixel_data16) == 536);
+TESSELON_X64_LAYOUT(offsetof(PF_UtilCallbacks, reserved) == 544);
 
 }  // extern "C"

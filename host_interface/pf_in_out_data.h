@@ -16,26 +16,26 @@ struct PF_SoundFormatInfo {
   A_short format;
   A_short sample_size;
 };
-static_assert(sizeof(PF_SoundFormatInfo) == 16 && alignof(PF_SoundFormatInfo) == 8);
-static_assert(offsetof(PF_SoundFormatInfo, rate) == 0 && offsetof(PF_SoundFormatInfo, num_channels) == 8);
-static_assert(offsetof(PF_SoundFormatInfo, format) == 10 && offsetof(PF_SoundFormatInfo, sample_size) == 12);
+TESSELON_X64_LAYOUT(sizeof(PF_SoundFormatInfo) == 16 && alignof(PF_SoundFormatInfo) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_SoundFormatInfo, rate) == 0 && offsetof(PF_SoundFormatInfo, num_channels) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_SoundFormatInfo, format) == 10 && offsetof(PF_SoundFormatInfo, sample_size) == 12);
 
 struct PF_SoundWorld {
   PF_SoundFormatInfo fi;
   A_long num_samples;
   void* dataP;
 };
-static_assert(sizeof(PF_SoundWorld) == 32 && alignof(PF_SoundWorld) == 8);
-static_assert(offsetof(PF_SoundWorld, fi) == 0 && offsetof(PF_SoundWorld, num_samples) == 16);
-static_assert(offsetof(PF_SoundWorld, dataP) == 24);
+TESSELON_X64_LAYOUT(sizeof(PF_SoundWorld) == 32 && alignof(PF_SoundWorld) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_SoundWorld, fi) == 0 && offsetof(PF_SoundWorld, num_samples) == 16);
+TESSELON_X64_LAYOUT(offsetof(PF_SoundWorld, dataP) == 24);
 
 // The interface version the host speaks.
 struct PF_SpecVersion {
   A_short major;
   A_short minor;
 };
-static_assert(sizeof(PF_SpecVersion) == 4 && alignof(PF_SpecVersion) == 2);
-static_assert(offsetof(PF_SpecVersion, major) == 0 && offsetof(PF_SpecVersion, minor) == 2);
+TESSELON_X64_LAYOUT(sizeof(PF_SpecVersion) == 4 && alignof(PF_SpecVersion) == 2);
+TESSELON_X64_LAYOUT(offsetof(PF_SpecVersion, major) == 0 && offsetof(PF_SpecVersion, minor) == 2);
 
 struct PF_InData {
   PF_InteractCallbacks inter;  // embedded, not a pointer
@@ -77,31 +77,31 @@ struct PF_InData {
   A_long pre_effect_source_origin_y;
   PF_Fixed shutter_phase;
 };
-static_assert(sizeof(PF_InData) == 408 && alignof(PF_InData) == 8);
-static_assert(offsetof(PF_InData, inter) == 0 && offsetof(PF_InData, inter.checkout_param) == 0);
-static_assert(offsetof(PF_InData, inter.checkin_param) == 8 && offsetof(PF_InData, inter.add_param) == 16);
-static_assert(offsetof(PF_InData, inter.abort) == 24 && offsetof(PF_InData, inter.progress) == 32);
-static_assert(offsetof(PF_InData, utils) == 176 && offsetof(PF_InData, effect_ref) == 184);
-static_assert(offsetof(PF_InData, quality) == 192 && offsetof(PF_InData, version) == 196);
-static_assert(offsetof(PF_InData, version.major) == 196 && offsetof(PF_InData, version.minor) == 198);
-static_assert(offsetof(PF_InData, serial_num) == 200 && offsetof(PF_InData, appl_id) == 204);
-static_assert(offsetof(PF_InData, num_params) == 208 && offsetof(PF_InData, reserved) == 212);
-static_assert(offsetof(PF_InData, what_cpu) == 216 && offsetof(PF_InData, what_fpu) == 220);
-static_assert(offsetof(PF_InData, current_time) == 224 && offsetof(PF_InData, time_step) == 228);
-static_assert(offsetof(PF_InData, total_time) == 232 && offsetof(PF_InData, local_time_step) == 236);
-static_assert(offsetof(PF_InData, time_scale) == 240 && offsetof(PF_InData, field) == 244);
-static_assert(offsetof(PF_InData, shutter_angle) == 248 && offsetof(PF_InData, width) == 252);
-static_assert(offsetof(PF_InData, height) == 256 && offsetof(PF_InData, extent_hint) == 260);
-static_assert(offsetof(PF_InData, output_origin_x) == 276 && offsetof(PF_InData, output_origin_y) == 280);
-static_assert(offsetof(PF_InData, downsample_x) == 284 && offsetof(PF_InData, downsample_y) == 292);
-static_assert(offsetof(PF_InData, pixel_aspect_ratio) == 300 && offsetof(PF_InData, in_flags) == 308);
-static_assert(offsetof(PF_InData, global_data) == 312 && offsetof(PF_InData, sequence_data) == 320);
-static_assert(offsetof(PF_InData, frame_data) == 328 && offsetof(PF_InData, start_sampL) == 336);
-static_assert(offsetof(PF_InData, dur_sampL) == 340 && offsetof(PF_InData, total_sampL) == 344);
-static_assert(offsetof(PF_InData, src_snd) == 352 && offsetof(PF_InData, pica_basicP) == 384);
-static_assert(offsetof(PF_InData, pre_effect_source_origin_x) == 392);
-static_assert(offsetof(PF_InData, pre_effect_source_origin_y) == 396);
-static_assert(offsetof(PF_InData, shutter_phase) == 400);
+TESSELON_X64_LAYOUT(sizeof(PF_InData) == 408 && alignof(PF_InData) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, inter) == 0 && offsetof(PF_InData, inter.checkout_param) == 0);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, inter.checkin_param) == 8 && offsetof(PF_InData, inter.add_param) == 16);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, inter.abort) == 24 && offsetof(PF_InData, inter.progress) == 32);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, utils) == 176 && offsetof(PF_InData, effect_ref) == 184);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, quality) == 192 && offsetof(PF_InData, version) == 196);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, version.major) == 196 && offsetof(PF_InData, version.minor) == 198);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, serial_num) == 200 && offsetof(PF_InData, appl_id) == 204);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, num_params) == 208 && offsetof(PF_InData, reserved) == 212);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, what_cpu) == 216 && offsetof(PF_InData, what_fpu) == 220);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, current_time) == 224 && offsetof(PF_InData, time_step) == 228);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, total_time) == 232 && offsetof(PF_InData, local_time_step) == 236);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, time_scale) == 240 && offsetof(PF_InData, field) == 244);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, shutter_angle) == 248 && offsetof(PF_InData, width) == 252);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, height) == 256 && offsetof(PF_InData, extent_hint) == 260);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, output_origin_x) == 276 && offsetof(PF_InData, output_origin_y) == 280);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, downsample_x) == 284 && offsetof(PF_InData, downsample_y) == 292);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, pixel_aspect_ratio) == 300 && offsetof(PF_InData, in_flags) == 308);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, global_data) == 312 && offsetof(PF_InData, sequence_data) == 320);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, frame_data) == 328 && offsetof(PF_InData, start_sampL) == 336);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, dur_sampL) == 340 && offsetof(PF_InData, total_sampL) == 344);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, src_snd) == 352 && offsetof(PF_InData, pica_basicP) == 384);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, pre_effect_source_origin_x) == 392);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, pre_effect_source_origin_y) == 396);
+TESSELON_X64_LAYOUT(offsetof(PF_InData, shutter_phase) == 400);
 
 struct PF_OutData {
   A_u_long my_version;  // packed, see PF_VERSION
@@ -121,15 +121,15 @@ struct PF_OutData {
   PF_SoundWorld dest_snd;
   PF_OutFlags2 out_flags2;
 };
-static_assert(sizeof(PF_OutData) == 408 && alignof(PF_OutData) == 8);
-static_assert(offsetof(PF_OutData, my_version) == 0 && offsetof(PF_OutData, name) == 4);
-static_assert(offsetof(PF_OutData, global_data) == 40 && offsetof(PF_OutData, num_params) == 48);
-static_assert(offsetof(PF_OutData, sequence_data) == 56 && offsetof(PF_OutData, flat_sdata_size) == 64);
-static_assert(offsetof(PF_OutData, frame_data) == 72 && offsetof(PF_OutData, width) == 80);
-static_assert(offsetof(PF_OutData, height) == 84 && offsetof(PF_OutData, origin) == 88);
-static_assert(offsetof(PF_OutData, out_flags) == 96 && offsetof(PF_OutData, return_msg) == 100);
-static_assert(sizeof(PF_OutData::name) == 32 && sizeof(PF_OutData::return_msg) == 256);
-static_assert(offsetof(PF_OutData, start_sampL) == 356 && offsetof(PF_OutData, dur_sampL) == 360);
-static_assert(offsetof(PF_OutData, dest_snd) == 368 && offsetof(PF_OutData, out_flags2) == 400);
+TESSELON_X64_LAYOUT(sizeof(PF_OutData) == 408 && alignof(PF_OutData) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_OutData, my_version) == 0 && offsetof(PF_OutData, name) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_OutData, global_data) == 40 && offsetof(PF_OutData, num_params) == 48);
+TESSELON_X64_LAYOUT(offsetof(PF_OutData, sequence_data) == 56 && offsetof(PF_OutData, flat_sdata_size) == 64);
+TESSELON_X64_LAYOUT(offsetof(PF_OutData, frame_data) == 72 && offsetof(PF_OutData, width) == 80);
+TESSELON_X64_LAYOUT(offsetof(PF_OutData, height) == 84 && offsetof(PF_OutData, origin) == 88);
+TESSELON_X64_LAYOUT(offsetof(PF_OutData, out_flags) == 96 && offsetof(PF_OutData, return_msg) == 100);
+TESSELON_X64_LAYOUT(sizeof(PF_OutData::name) == 32 && sizeof(PF_OutData::return_msg) == 256);
+TESSELON_X64_LAYOUT(offsetof(PF_OutData, start_sampL) == 356 && offsetof(PF_OutData, dur_sampL) == 360);
+TESSELON_X64_LAYOUT(offsetof(PF_OutData, dest_snd) == 368 && offsetof(PF_OutData, out_flags2) == 400);
 
 }  // extern "C"

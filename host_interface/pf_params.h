@@ -16,11 +16,11 @@ struct PF_SliderDef {
   PF_ParamValue slider_max;
   PF_ParamValue dephault;
 };
-static_assert(sizeof(PF_SliderDef) == 88 && alignof(PF_SliderDef) == 4);
-static_assert(offsetof(PF_SliderDef, value) == 0 && offsetof(PF_SliderDef, value_str) == 4);
-static_assert(offsetof(PF_SliderDef, value_desc) == 36 && offsetof(PF_SliderDef, valid_min) == 68);
-static_assert(offsetof(PF_SliderDef, valid_max) == 72 && offsetof(PF_SliderDef, slider_min) == 76);
-static_assert(offsetof(PF_SliderDef, slider_max) == 80 && offsetof(PF_SliderDef, dephault) == 84);
+TESSELON_X64_LAYOUT(sizeof(PF_SliderDef) == 88 && alignof(PF_SliderDef) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_SliderDef, value) == 0 && offsetof(PF_SliderDef, value_str) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_SliderDef, value_desc) == 36 && offsetof(PF_SliderDef, valid_min) == 68);
+TESSELON_X64_LAYOUT(offsetof(PF_SliderDef, valid_max) == 72 && offsetof(PF_SliderDef, slider_min) == 76);
+TESSELON_X64_LAYOUT(offsetof(PF_SliderDef, slider_max) == 80 && offsetof(PF_SliderDef, dephault) == 84);
 
 struct PF_FixedSliderDef {
   PF_Fixed value;
@@ -34,12 +34,12 @@ struct PF_FixedSliderDef {
   A_short precision;
   PF_ValueDisplayFlags display_flags;
 };
-static_assert(sizeof(PF_FixedSliderDef) == 92 && alignof(PF_FixedSliderDef) == 4);
-static_assert(offsetof(PF_FixedSliderDef, value) == 0 && offsetof(PF_FixedSliderDef, value_str) == 4);
-static_assert(offsetof(PF_FixedSliderDef, value_desc) == 36 && offsetof(PF_FixedSliderDef, valid_min) == 68);
-static_assert(offsetof(PF_FixedSliderDef, valid_max) == 72 && offsetof(PF_FixedSliderDef, slider_min) == 76);
-static_assert(offsetof(PF_FixedSliderDef, slider_max) == 80 && offsetof(PF_FixedSliderDef, dephault) == 84);
-static_assert(offsetof(PF_FixedSliderDef, precision) == 88 && offsetof(PF_FixedSliderDef, display_flags) == 90);
+TESSELON_X64_LAYOUT(sizeof(PF_FixedSliderDef) == 92 && alignof(PF_FixedSliderDef) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_FixedSliderDef, value) == 0 && offsetof(PF_FixedSliderDef, value_str) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_FixedSliderDef, value_desc) == 36 && offsetof(PF_FixedSliderDef, valid_min) == 68);
+TESSELON_X64_LAYOUT(offsetof(PF_FixedSliderDef, valid_max) == 72 && offsetof(PF_FixedSliderDef, slider_min) == 76);
+TESSELON_X64_LAYOUT(offsetof(PF_FixedSliderDef, slider_max) == 80 && offsetof(PF_FixedSliderDef, dephault) == 84);
+TESSELON_X64_LAYOUT(offsetof(PF_FixedSliderDef, precision) == 88 && offsetof(PF_FixedSliderDef, display_flags) == 90);
 
 struct PF_FloatSliderDef {
   A_FpLong value;
@@ -57,14 +57,14 @@ struct PF_FloatSliderDef {
   PF_Boolean useExponent;
   A_FpShort exponent;
 };
-static_assert(sizeof(PF_FloatSliderDef) == 88 && alignof(PF_FloatSliderDef) == 8);
-static_assert(offsetof(PF_FloatSliderDef, value) == 0 && offsetof(PF_FloatSliderDef, phase) == 8);
-static_assert(offsetof(PF_FloatSliderDef, value_desc) == 16 && offsetof(PF_FloatSliderDef, valid_min) == 48);
-static_assert(offsetof(PF_FloatSliderDef, valid_max) == 52 && offsetof(PF_FloatSliderDef, slider_min) == 56);
-static_assert(offsetof(PF_FloatSliderDef, slider_max) == 60 && offsetof(PF_FloatSliderDef, dephault) == 64);
-static_assert(offsetof(PF_FloatSliderDef, precision) == 68 && offsetof(PF_FloatSliderDef, display_flags) == 70);
-static_assert(offsetof(PF_FloatSliderDef, fs_flags) == 72 && offsetof(PF_FloatSliderDef, curve_tolerance) == 76);
-static_assert(offsetof(PF_FloatSliderDef, useExponent) == 80 && offsetof(PF_FloatSliderDef, exponent) == 84);
+TESSELON_X64_LAYOUT(sizeof(PF_FloatSliderDef) == 88 && alignof(PF_FloatSliderDef) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_FloatSliderDef, value) == 0 && offsetof(PF_FloatSliderDef, phase) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_FloatSliderDef, value_desc) == 16 && offsetof(PF_FloatSliderDef, valid_min) == 48);
+TESSELON_X64_LAYOUT(offsetof(PF_FloatSliderDef, valid_max) == 52 && offsetof(PF_FloatSliderDef, slider_min) == 56);
+TESSELON_X64_LAYOUT(offsetof(PF_FloatSliderDef, slider_max) == 60 && offsetof(PF_FloatSliderDef, dephault) == 64);
+TESSELON_X64_LAYOUT(offsetof(PF_FloatSliderDef, precision) == 68 && offsetof(PF_FloatSliderDef, display_flags) == 70);
+TESSELON_X64_LAYOUT(offsetof(PF_FloatSliderDef, fs_flags) == 72 && offsetof(PF_FloatSliderDef, curve_tolerance) == 76);
+TESSELON_X64_LAYOUT(offsetof(PF_FloatSliderDef, useExponent) == 80 && offsetof(PF_FloatSliderDef, exponent) == 84);
 
 // Angles in 16.16 degrees.
 struct PF_AngleDef {
@@ -73,9 +73,9 @@ struct PF_AngleDef {
   PF_Fixed valid_min;
   PF_Fixed valid_max;
 };
-static_assert(sizeof(PF_AngleDef) == 16 && alignof(PF_AngleDef) == 4);
-static_assert(offsetof(PF_AngleDef, value) == 0 && offsetof(PF_AngleDef, dephault) == 4);
-static_assert(offsetof(PF_AngleDef, valid_min) == 8 && offsetof(PF_AngleDef, valid_max) == 12);
+TESSELON_X64_LAYOUT(sizeof(PF_AngleDef) == 16 && alignof(PF_AngleDef) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_AngleDef, value) == 0 && offsetof(PF_AngleDef, dephault) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_AngleDef, valid_min) == 8 && offsetof(PF_AngleDef, valid_max) == 12);
 
 union PF_CheckBoxNameUnion {
   const A_char* nameptr;  // the label beside the box, set when the parameter is added
@@ -88,17 +88,17 @@ struct PF_CheckBoxDef {
   A_short reserved1;
   PF_CheckBoxNameUnion u;
 };
-static_assert(sizeof(PF_CheckBoxDef) == 16 && alignof(PF_CheckBoxDef) == 8);
-static_assert(offsetof(PF_CheckBoxDef, value) == 0 && offsetof(PF_CheckBoxDef, dephault) == 4);
-static_assert(offsetof(PF_CheckBoxDef, reserved) == 5 && offsetof(PF_CheckBoxDef, reserved1) == 6);
-static_assert(offsetof(PF_CheckBoxDef, u) == 8 && offsetof(PF_CheckBoxDef, u.nameptr) == 8);
+TESSELON_X64_LAYOUT(sizeof(PF_CheckBoxDef) == 16 && alignof(PF_CheckBoxDef) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_CheckBoxDef, value) == 0 && offsetof(PF_CheckBoxDef, dephault) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_CheckBoxDef, reserved) == 5 && offsetof(PF_CheckBoxDef, reserved1) == 6);
+TESSELON_X64_LAYOUT(offsetof(PF_CheckBoxDef, u) == 8 && offsetof(PF_CheckBoxDef, u.nameptr) == 8);
 
 struct PF_ColorDef {
   PF_Pixel value;
   PF_Pixel dephault;
 };
-static_assert(sizeof(PF_ColorDef) == 8 && alignof(PF_ColorDef) == 1);
-static_assert(offsetof(PF_ColorDef, value) == 0 && offsetof(PF_ColorDef, dephault) == 4);
+TESSELON_X64_LAYOUT(sizeof(PF_ColorDef) == 8 && alignof(PF_ColorDef) == 1);
+TESSELON_X64_LAYOUT(offsetof(PF_ColorDef, value) == 0 && offsetof(PF_ColorDef, dephault) == 4);
 
 // Position in 16.16; the defaults are 16.16 percentages of the layer.
 struct PF_PointDef {
@@ -109,10 +109,10 @@ struct PF_PointDef {
   PF_Fixed x_dephault;
   PF_Fixed y_dephault;
 };
-static_assert(sizeof(PF_PointDef) == 20 && alignof(PF_PointDef) == 4);
-static_assert(offsetof(PF_PointDef, x_value) == 0 && offsetof(PF_PointDef, y_value) == 4);
-static_assert(offsetof(PF_PointDef, reserved) == 8 && offsetof(PF_PointDef, restrict_bounds) == 11);
-static_assert(offsetof(PF_PointDef, x_dephault) == 12 && offsetof(PF_PointDef, y_dephault) == 16);
+TESSELON_X64_LAYOUT(sizeof(PF_PointDef) == 20 && alignof(PF_PointDef) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_PointDef, x_value) == 0 && offsetof(PF_PointDef, y_value) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_PointDef, reserved) == 8 && offsetof(PF_PointDef, restrict_bounds) == 11);
+TESSELON_X64_LAYOUT(offsetof(PF_PointDef, x_dephault) == 12 && offsetof(PF_PointDef, y_dephault) == 16);
 
 union PF_PopupNamesUnion {
   const A_char* namesptr;  // choices separated by '|'
@@ -125,10 +125,10 @@ struct PF_PopupDef {
   A_short dephault;
   PF_PopupNamesUnion u;
 };
-static_assert(sizeof(PF_PopupDef) == 16 && alignof(PF_PopupDef) == 8);
-static_assert(offsetof(PF_PopupDef, value) == 0 && offsetof(PF_PopupDef, num_choices) == 4);
-static_assert(offsetof(PF_PopupDef, dephault) == 6 && offsetof(PF_PopupDef, u) == 8);
-static_assert(offsetof(PF_PopupDef, u.namesptr) == 8);
+TESSELON_X64_LAYOUT(sizeof(PF_PopupDef) == 16 && alignof(PF_PopupDef) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_PopupDef, value) == 0 && offsetof(PF_PopupDef, num_choices) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_PopupDef, dephault) == 6 && offsetof(PF_PopupDef, u) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_PopupDef, u.namesptr) == 8);
 
 struct PF_ArbitraryDef {
   A_short id;
@@ -137,19 +137,19 @@ struct PF_ArbitraryDef {
   PF_Handle value;
   void* refconPV;
 };
-static_assert(sizeof(PF_ArbitraryDef) == 32 && alignof(PF_ArbitraryDef) == 8);
-static_assert(offsetof(PF_ArbitraryDef, id) == 0 && offsetof(PF_ArbitraryDef, pad) == 2);
-static_assert(offsetof(PF_ArbitraryDef, dephault) == 8 && offsetof(PF_ArbitraryDef, value) == 16);
-static_assert(offsetof(PF_ArbitraryDef, refconPV) == 24);
+TESSELON_X64_LAYOUT(sizeof(PF_ArbitraryDef) == 32 && alignof(PF_ArbitraryDef) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_ArbitraryDef, id) == 0 && offsetof(PF_ArbitraryDef, pad) == 2);
+TESSELON_X64_LAYOUT(offsetof(PF_ArbitraryDef, dephault) == 8 && offsetof(PF_ArbitraryDef, value) == 16);
+TESSELON_X64_LAYOUT(offsetof(PF_ArbitraryDef, refconPV) == 24);
 
 struct PF_PathDef {
   A_u_long path_id;
   A_long reserved0;
   A_long dephault;
 };
-static_assert(sizeof(PF_PathDef) == 12 && alignof(PF_PathDef) == 4);
-static_assert(offsetof(PF_PathDef, path_id) == 0 && offsetof(PF_PathDef, reserved0) == 4);
-static_assert(offsetof(PF_PathDef, dephault) == 8);
+TESSELON_X64_LAYOUT(sizeof(PF_PathDef) == 12 && alignof(PF_PathDef) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_PathDef, path_id) == 0 && offsetof(PF_PathDef, reserved0) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_PathDef, dephault) == 8);
 
 union PF_ButtonNameUnion {
   const A_char* namesptr;
@@ -159,9 +159,9 @@ struct PF_ButtonDef {
   PF_ParamValue value;
   PF_ButtonNameUnion u;
 };
-static_assert(sizeof(PF_ButtonDef) == 16 && alignof(PF_ButtonDef) == 8);
-static_assert(offsetof(PF_ButtonDef, value) == 0 && offsetof(PF_ButtonDef, u) == 8);
-static_assert(offsetof(PF_ButtonDef, u.namesptr) == 8);
+TESSELON_X64_LAYOUT(sizeof(PF_ButtonDef) == 16 && alignof(PF_ButtonDef) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_ButtonDef, value) == 0 && offsetof(PF_ButtonDef, u) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_ButtonDef, u.namesptr) == 8);
 
 struct PF_Point3DDef {
   A_FpLong x_value;
@@ -172,11 +172,11 @@ struct PF_Point3DDef {
   A_FpLong z_dephault;
   A_char reserved[16];
 };
-static_assert(sizeof(PF_Point3DDef) == 64 && alignof(PF_Point3DDef) == 8);
-static_assert(offsetof(PF_Point3DDef, x_value) == 0 && offsetof(PF_Point3DDef, y_value) == 8);
-static_assert(offsetof(PF_Point3DDef, z_value) == 16 && offsetof(PF_Point3DDef, x_dephault) == 24);
-static_assert(offsetof(PF_Point3DDef, y_dephault) == 32 && offsetof(PF_Point3DDef, z_dephault) == 40);
-static_assert(offsetof(PF_Point3DDef, reserved) == 48);
+TESSELON_X64_LAYOUT(sizeof(PF_Point3DDef) == 64 && alignof(PF_Point3DDef) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_Point3DDef, x_value) == 0 && offsetof(PF_Point3DDef, y_value) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_Point3DDef, z_value) == 16 && offsetof(PF_Point3DDef, x_dephault) == 24);
+TESSELON_X64_LAYOUT(offsetof(PF_Point3DDef, y_dephault) == 32 && offsetof(PF_Point3DDef, z_dephault) == 40);
+TESSELON_X64_LAYOUT(offsetof(PF_Point3DDef, reserved) == 48);
 
 // The value of a parameter; which member is live follows param_type.
 union PF_ParamDefUnion {
@@ -194,7 +194,7 @@ union PF_ParamDefUnion {
   PF_ButtonDef button_d;
   PF_Point3DDef point3d_d;
 };
-static_assert(sizeof(PF_ParamDefUnion) == 120 && alignof(PF_ParamDefUnion) == 8);
+TESSELON_X64_LAYOUT(sizeof(PF_ParamDefUnion) == 120 && alignof(PF_ParamDefUnion) == 8);
 
 // The id is given when adding a parameter; the host reuses the word for change flags.
 union PF_ParamIdUnion {
@@ -213,30 +213,30 @@ struct PF_ParamDef {
   A_long unused;
   PF_ParamDefUnion u;
 };
-static_assert(sizeof(PF_ParamDef) == 176 && alignof(PF_ParamDef) == 8);
-static_assert(offsetof(PF_ParamDef, uu) == 0 && offsetof(PF_ParamDef, uu.id) == 0);
-static_assert(offsetof(PF_ParamDef, uu.change_flags) == 0 && offsetof(PF_ParamDef, ui_flags) == 4);
-static_assert(offsetof(PF_ParamDef, ui_width) == 8 && offsetof(PF_ParamDef, ui_height) == 10);
-static_assert(offsetof(PF_ParamDef, param_type) == 12 && offsetof(PF_ParamDef, name) == 16);
-static_assert(offsetof(PF_ParamDef, flags) == 48 && offsetof(PF_ParamDef, unused) == 52);
-static_assert(offsetof(PF_ParamDef, u) == 56 && offsetof(PF_ParamDef, u.ld) == 56);
-static_assert(offsetof(PF_ParamDef, u.fd.value) == 56 && offsetof(PF_ParamDef, u.fs_d.value) == 56);
-static_assert(offsetof(PF_ParamDef, u.ad.value) == 56 && offsetof(PF_ParamDef, u.bd.value) == 56);
-static_assert(offsetof(PF_ParamDef, u.pd.value) == 56 && offsetof(PF_ParamDef, u.cd.value) == 56);
-static_assert(offsetof(PF_ParamDef, u.td.x_value) == 56 && offsetof(PF_ParamDef, u.td.y_value) == 60);
-static_assert(offsetof(PF_ParamDef, u.ld.world_flags) == 72 && offsetof(PF_ParamDef, u.ld.data) == 80);
-static_assert(offsetof(PF_ParamDef, u.ld.rowbytes) == 88 && offsetof(PF_ParamDef, u.ld.width) == 92);
-static_assert(offsetof(PF_ParamDef, u.ld.height) == 96 && offsetof(PF_ParamDef, u.fd.dephault) == 140);
-static_assert(offsetof(PF_ParamDef, u.sd) == 56 && offsetof(PF_ParamDef, u.arb_d) == 56);
-static_assert(offsetof(PF_ParamDef, u.path_d) == 56 && offsetof(PF_ParamDef, u.button_d) == 56);
-static_assert(offsetof(PF_ParamDef, u.point3d_d) == 56 && offsetof(PF_ParamDef, u.bd.u.nameptr) == 64);
+TESSELON_X64_LAYOUT(sizeof(PF_ParamDef) == 176 && alignof(PF_ParamDef) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_ParamDef, uu) == 0 && offsetof(PF_ParamDef, uu.id) == 0);
+TESSELON_X64_LAYOUT(offsetof(PF_ParamDef, uu.change_flags) == 0 && offsetof(PF_ParamDef, ui_flags) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_ParamDef, ui_width) == 8 && offsetof(PF_ParamDef, ui_height) == 10);
+TESSELON_X64_LAYOUT(offsetof(PF_ParamDef, param_type) == 12 && offsetof(PF_ParamDef, name) == 16);
+TESSELON_X64_LAYOUT(offsetof(PF_ParamDef, flags) == 48 && offsetof(PF_ParamDef, unused) == 52);
+TESSELON_X64_LAYOUT(offsetof(PF_ParamDef, u) == 56 && offsetof(PF_ParamDef, u.ld) == 56);
+TESSELON_X64_LAYOUT(offsetof(PF_ParamDef, u.fd.value) == 56 && offsetof(PF_ParamDef, u.fs_d.value) == 56);
+TESSELON_X64_LAYOUT(offsetof(PF_ParamDef, u.ad.value) == 56 && offsetof(PF_ParamDef, u.bd.value) == 56);
+TESSELON_X64_LAYOUT(offsetof(PF_ParamDef, u.pd.value) == 56 && offsetof(PF_ParamDef, u.cd.value) == 56);
+TESSELON_X64_LAYOUT(offsetof(PF_ParamDef, u.td.x_value) == 56 && offsetof(PF_ParamDef, u.td.y_value) == 60);
+TESSELON_X64_LAYOUT(offsetof(PF_ParamDef, u.ld.world_flags) == 72 && offsetof(PF_ParamDef, u.ld.data) == 80);
+TESSELON_X64_LAYOUT(offsetof(PF_ParamDef, u.ld.rowbytes) == 88 && offsetof(PF_ParamDef, u.ld.width) == 92);
+TESSELON_X64_LAYOUT(offsetof(PF_ParamDef, u.ld.height) == 96 && offsetof(PF_ParamDef, u.fd.dephault) == 140);
+TESSELON_X64_LAYOUT(offsetof(PF_ParamDef, u.sd) == 56 && offsetof(PF_ParamDef, u.arb_d) == 56);
+TESSELON_X64_LAYOUT(offsetof(PF_ParamDef, u.path_d) == 56 && offsetof(PF_ParamDef, u.button_d) == 56);
+TESSELON_X64_LAYOUT(offsetof(PF_ParamDef, u.point3d_d) == 56 && offsetof(PF_ParamDef, u.bd.u.nameptr) == 64);
 
 // PF_Cmd_USER_CHANGED_PARAM's extra record.
 struct PF_UserChangedParamExtra {
   PF_ParamIndex param_index;
 };
-static_assert(sizeof(PF_UserChangedParamExtra) == 4 && alignof(PF_UserChangedParamExtra) == 4);
-static_assert(offsetof(PF_UserChangedParamExtra, param_index) == 0);
+TESSELON_X64_LAYOUT(sizeof(PF_UserChangedParamExtra) == 4 && alignof(PF_UserChangedParamExtra) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_UserChangedParamExtra, param_index) == 0);
 
 // The entry point's params argument: params[0] is the input layer.
 typedef PF_ParamDef** PF_ParamList;

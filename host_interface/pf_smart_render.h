@@ -15,11 +15,11 @@ struct PF_RenderRequest {
   char unused[3];
   A_long reserved[4];
 };
-static_assert(sizeof(PF_RenderRequest) == 44 && alignof(PF_RenderRequest) == 4);
-static_assert(offsetof(PF_RenderRequest, rect) == 0 && offsetof(PF_RenderRequest, field) == 16);
-static_assert(offsetof(PF_RenderRequest, channel_mask) == 20);
-static_assert(offsetof(PF_RenderRequest, preserve_rgb_of_zero_alpha) == 24);
-static_assert(offsetof(PF_RenderRequest, unused) == 25 && offsetof(PF_RenderRequest, reserved) == 28);
+TESSELON_X64_LAYOUT(sizeof(PF_RenderRequest) == 44 && alignof(PF_RenderRequest) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_RenderRequest, rect) == 0 && offsetof(PF_RenderRequest, field) == 16);
+TESSELON_X64_LAYOUT(offsetof(PF_RenderRequest, channel_mask) == 20);
+TESSELON_X64_LAYOUT(offsetof(PF_RenderRequest, preserve_rgb_of_zero_alpha) == 24);
+TESSELON_X64_LAYOUT(offsetof(PF_RenderRequest, unused) == 25 && offsetof(PF_RenderRequest, reserved) == 28);
 
 struct PF_PreRenderInput {
   PF_RenderRequest output_request;
@@ -28,10 +28,10 @@ struct PF_PreRenderInput {
   PF_GPU_Framework what_gpu;
   A_u_long device_index;
 };
-static_assert(sizeof(PF_PreRenderInput) == 64 && alignof(PF_PreRenderInput) == 8);
-static_assert(offsetof(PF_PreRenderInput, output_request) == 0 && offsetof(PF_PreRenderInput, bitdepth) == 44);
-static_assert(offsetof(PF_PreRenderInput, gpu_data) == 48 && offsetof(PF_PreRenderInput, what_gpu) == 56);
-static_assert(offsetof(PF_PreRenderInput, device_index) == 60);
+TESSELON_X64_LAYOUT(sizeof(PF_PreRenderInput) == 64 && alignof(PF_PreRenderInput) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_PreRenderInput, output_request) == 0 && offsetof(PF_PreRenderInput, bitdepth) == 44);
+TESSELON_X64_LAYOUT(offsetof(PF_PreRenderInput, gpu_data) == 48 && offsetof(PF_PreRenderInput, what_gpu) == 56);
+TESSELON_X64_LAYOUT(offsetof(PF_PreRenderInput, device_index) == 60);
 
 typedef void (*PF_DeletePreRenderDataFunc)(void* pre_render_data);
 
@@ -44,12 +44,12 @@ struct PF_PreRenderOutput {
   void* pre_render_data;
   PF_DeletePreRenderDataFunc delete_pre_render_data_func;
 };
-static_assert(sizeof(PF_PreRenderOutput) == 56 && alignof(PF_PreRenderOutput) == 8);
-static_assert(offsetof(PF_PreRenderOutput, result_rect) == 0);
-static_assert(offsetof(PF_PreRenderOutput, max_result_rect) == 16);
-static_assert(offsetof(PF_PreRenderOutput, solid) == 32 && offsetof(PF_PreRenderOutput, reserved) == 33);
-static_assert(offsetof(PF_PreRenderOutput, flags) == 34 && offsetof(PF_PreRenderOutput, pre_render_data) == 40);
-static_assert(offsetof(PF_PreRenderOutput, delete_pre_render_data_func) == 48);
+TESSELON_X64_LAYOUT(sizeof(PF_PreRenderOutput) == 56 && alignof(PF_PreRenderOutput) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_PreRenderOutput, result_rect) == 0);
+TESSELON_X64_LAYOUT(offsetof(PF_PreRenderOutput, max_result_rect) == 16);
+TESSELON_X64_LAYOUT(offsetof(PF_PreRenderOutput, solid) == 32 && offsetof(PF_PreRenderOutput, reserved) == 33);
+TESSELON_X64_LAYOUT(offsetof(PF_PreRenderOutput, flags) == 34 && offsetof(PF_PreRenderOutput, pre_render_data) == 40);
+TESSELON_X64_LAYOUT(offsetof(PF_PreRenderOutput, delete_pre_render_data_func) == 48);
 
 struct PF_CheckoutResult {
   PF_LRect result_rect;
@@ -61,12 +61,12 @@ struct PF_CheckoutResult {
   A_long ref_height;
   A_long reserved[6];
 };
-static_assert(sizeof(PF_CheckoutResult) == 76 && alignof(PF_CheckoutResult) == 4);
-static_assert(offsetof(PF_CheckoutResult, result_rect) == 0);
-static_assert(offsetof(PF_CheckoutResult, max_result_rect) == 16);
-static_assert(offsetof(PF_CheckoutResult, par) == 32 && offsetof(PF_CheckoutResult, solid) == 40);
-static_assert(offsetof(PF_CheckoutResult, reservedB) == 41 && offsetof(PF_CheckoutResult, ref_width) == 44);
-static_assert(offsetof(PF_CheckoutResult, ref_height) == 48 && offsetof(PF_CheckoutResult, reserved) == 52);
+TESSELON_X64_LAYOUT(sizeof(PF_CheckoutResult) == 76 && alignof(PF_CheckoutResult) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_CheckoutResult, result_rect) == 0);
+TESSELON_X64_LAYOUT(offsetof(PF_CheckoutResult, max_result_rect) == 16);
+TESSELON_X64_LAYOUT(offsetof(PF_CheckoutResult, par) == 32 && offsetof(PF_CheckoutResult, solid) == 40);
+TESSELON_X64_LAYOUT(offsetof(PF_CheckoutResult, reservedB) == 41 && offsetof(PF_CheckoutResult, ref_width) == 44);
+TESSELON_X64_LAYOUT(offsetof(PF_CheckoutResult, ref_height) == 48 && offsetof(PF_CheckoutResult, reserved) == 52);
 
 // checkout_id is chosen by the plug-in (>= 0, unique within the pre-render).
 typedef PF_Err (*PF_CheckoutLayerFunc)(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long checkout_id,
@@ -78,18 +78,18 @@ struct PF_PreRenderCallbacks {
   PF_CheckoutLayerFunc checkout_layer;
   PF_GuidMixInPtrFunc GuidMixInPtr;
 };
-static_assert(sizeof(PF_PreRenderCallbacks) == 16 && alignof(PF_PreRenderCallbacks) == 8);
-static_assert(offsetof(PF_PreRenderCallbacks, checkout_layer) == 0);
-static_assert(offsetof(PF_PreRenderCallbacks, GuidMixInPtr) == 8);
+TESSELON_X64_LAYOUT(sizeof(PF_PreRenderCallbacks) == 16 && alignof(PF_PreRenderCallbacks) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_PreRenderCallbacks, checkout_layer) == 0);
+TESSELON_X64_LAYOUT(offsetof(PF_PreRenderCallbacks, GuidMixInPtr) == 8);
 
 struct PF_PreRenderExtra {
   PF_PreRenderInput* input;
   PF_PreRenderOutput* output;
   PF_PreRenderCallbacks* cb;
 };
-static_assert(sizeof(PF_PreRenderExtra) == 24 && alignof(PF_PreRenderExtra) == 8);
-static_assert(offsetof(PF_PreRenderExtra, input) == 0 && offsetof(PF_PreRenderExtra, output) == 8);
-static_assert(offsetof(PF_PreRenderExtra, cb) == 16);
+TESSELON_X64_LAYOUT(sizeof(PF_PreRenderExtra) == 24 && alignof(PF_PreRenderExtra) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_PreRenderExtra, input) == 0 && offsetof(PF_PreRenderExtra, output) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_PreRenderExtra, cb) == 16);
 
 struct PF_SmartRenderInput {
   PF_RenderRequest output_request;
@@ -99,12 +99,12 @@ struct PF_SmartRenderInput {
   PF_GPU_Framework what_gpu;
   A_u_long device_index;
 };
-static_assert(sizeof(PF_SmartRenderInput) == 72 && alignof(PF_SmartRenderInput) == 8);
-static_assert(offsetof(PF_SmartRenderInput, output_request) == 0);
-static_assert(offsetof(PF_SmartRenderInput, bitdepth) == 44);
-static_assert(offsetof(PF_SmartRenderInput, pre_render_data) == 48);
-static_assert(offsetof(PF_SmartRenderInput, gpu_data) == 56 && offsetof(PF_SmartRenderInput, what_gpu) == 64);
-static_assert(offsetof(PF_SmartRenderInput, device_index) == 68);
+TESSELON_X64_LAYOUT(sizeof(PF_SmartRenderInput) == 72 && alignof(PF_SmartRenderInput) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_SmartRenderInput, output_request) == 0);
+TESSELON_X64_LAYOUT(offsetof(PF_SmartRenderInput, bitdepth) == 44);
+TESSELON_X64_LAYOUT(offsetof(PF_SmartRenderInput, pre_render_data) == 48);
+TESSELON_X64_LAYOUT(offsetof(PF_SmartRenderInput, gpu_data) == 56 && offsetof(PF_SmartRenderInput, what_gpu) == 64);
+TESSELON_X64_LAYOUT(offsetof(PF_SmartRenderInput, device_index) == 68);
 
 typedef PF_Err (*PF_CheckoutLayerPixelsFunc)(PF_ProgPtr effect_ref, A_long checkout_id, PF_EffectWorld** pixels);
 typedef PF_Err (*PF_CheckinLayerPixelsFunc)(PF_ProgPtr effect_ref, A_long checkout_id);
@@ -115,16 +115,16 @@ struct PF_SmartRenderCallbacks {
   PF_CheckinLayerPixelsFunc checkin_layer_pixels;
   PF_CheckoutOutputFunc checkout_output;
 };
-static_assert(sizeof(PF_SmartRenderCallbacks) == 24 && alignof(PF_SmartRenderCallbacks) == 8);
-static_assert(offsetof(PF_SmartRenderCallbacks, checkout_layer_pixels) == 0);
-static_assert(offsetof(PF_SmartRenderCallbacks, checkin_layer_pixels) == 8);
-static_assert(offsetof(PF_SmartRenderCallbacks, checkout_output) == 16);
+TESSELON_X64_LAYOUT(sizeof(PF_SmartRenderCallbacks) == 24 && alignof(PF_SmartRenderCallbacks) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_SmartRenderCallbacks, checkout_layer_pixels) == 0);
+TESSELON_X64_LAYOUT(offsetof(PF_SmartRenderCallbacks, checkin_layer_pixels) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_SmartRenderCallbacks, checkout_output) == 16);
 
 struct PF_SmartRenderExtra {
   PF_SmartRenderInput* input;
   PF_SmartRenderCallbacks* cb;
 };
-static_assert(sizeof(PF_SmartRenderExtra) == 16 && alignof(PF_SmartRenderExtra) == 8);
-static_assert(offsetof(PF_SmartRenderExtra, input) == 0 && offsetof(PF_SmartRenderExtra, cb) == 8);
+TESSELON_X64_LAYOUT(sizeof(PF_SmartRenderExtra) == 16 && alignof(PF_SmartRenderExtra) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_SmartRenderExtra, input) == 0 && offsetof(PF_SmartRenderExtra, cb) == 8);
 
 }  // extern "C"

@@ -24,11 +24,11 @@ struct SPBasicSuite {
   SPReallocateBlockFunc ReallocateBlock;
   SPUndefinedFunc Undefined;
 };
-static_assert(sizeof(SPBasicSuite) == 56 && alignof(SPBasicSuite) == 8);
-static_assert(offsetof(SPBasicSuite, AcquireSuite) == 0 && offsetof(SPBasicSuite, ReleaseSuite) == 8);
-static_assert(offsetof(SPBasicSuite, IsEqual) == 16 && offsetof(SPBasicSuite, AllocateBlock) == 24);
-static_assert(offsetof(SPBasicSuite, FreeBlock) == 32 && offsetof(SPBasicSuite, ReallocateBlock) == 40);
-static_assert(offsetof(SPBasicSuite, Undefined) == 48);
+TESSELON_X64_LAYOUT(sizeof(SPBasicSuite) == 56 && alignof(SPBasicSuite) == 8);
+TESSELON_X64_LAYOUT(offsetof(SPBasicSuite, AcquireSuite) == 0 && offsetof(SPBasicSuite, ReleaseSuite) == 8);
+TESSELON_X64_LAYOUT(offsetof(SPBasicSuite, IsEqual) == 16 && offsetof(SPBasicSuite, AllocateBlock) == 24);
+TESSELON_X64_LAYOUT(offsetof(SPBasicSuite, FreeBlock) == 32 && offsetof(SPBasicSuite, ReallocateBlock) == 40);
+TESSELON_X64_LAYOUT(offsetof(SPBasicSuite, Undefined) == 48);
 
 // Sampling suites: nearest neighbour, subpixel (bilinear) and area sampling.
 struct PF_Sampling8Suite1 {
@@ -46,17 +46,17 @@ struct PF_SamplingFloatSuite1 {
   PF_SamplePixelFloatFunc subpixel_sample_float;
   PF_SamplePixelFloatFunc area_sample_float;
 };
-static_assert(sizeof(PF_Sampling8Suite1) == 24 && alignof(PF_Sampling8Suite1) == 8);
-static_assert(offsetof(PF_Sampling8Suite1, nn_sample) == 0 && offsetof(PF_Sampling8Suite1, subpixel_sample) == 8);
-static_assert(offsetof(PF_Sampling8Suite1, area_sample) == 16);
-static_assert(sizeof(PF_Sampling16Suite1) == 24 && alignof(PF_Sampling16Suite1) == 8);
-static_assert(offsetof(PF_Sampling16Suite1, nn_sample16) == 0);
-static_assert(offsetof(PF_Sampling16Suite1, subpixel_sample16) == 8);
-static_assert(offsetof(PF_Sampling16Suite1, area_sample16) == 16);
-static_assert(sizeof(PF_SamplingFloatSuite1) == 24 && alignof(PF_SamplingFloatSuite1) == 8);
-static_assert(offsetof(PF_SamplingFloatSuite1, nn_sample_float) == 0);
-static_assert(offsetof(PF_SamplingFloatSuite1, subpixel_sample_float) == 8);
-static_assert(offsetof(PF_SamplingFloatSuite1, area_sample_float) == 16);
+TESSELON_X64_LAYOUT(sizeof(PF_Sampling8Suite1) == 24 && alignof(PF_Sampling8Suite1) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_Sampling8Suite1, nn_sample) == 0 && offsetof(PF_Sampling8Suite1, subpixel_sample) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_Sampling8Suite1, area_sample) == 16);
+TESSELON_X64_LAYOUT(sizeof(PF_Sampling16Suite1) == 24 && alignof(PF_Sampling16Suite1) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_Sampling16Suite1, nn_sample16) == 0);
+TESSELON_X64_LAYOUT(offsetof(PF_Sampling16Suite1, subpixel_sample16) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_Sampling16Suite1, area_sample16) == 16);
+TESSELON_X64_LAYOUT(sizeof(PF_SamplingFloatSuite1) == 24 && alignof(PF_SamplingFloatSuite1) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_SamplingFloatSuite1, nn_sample_float) == 0);
+TESSELON_X64_LAYOUT(offsetof(PF_SamplingFloatSuite1, subpixel_sample_float) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_SamplingFloatSuite1, area_sample_float) == 16);
 
 // World suite, version 2 (version 1 under the same name is a different, two-slot table).
 typedef PF_Err (*PF_WorldSuiteNewWorldFunc)(PF_ProgPtr effect_ref, A_long width, A_long height,
@@ -70,9 +70,9 @@ struct PF_WorldSuite2 {
   PF_WorldSuiteDisposeWorldFunc PF_DisposeWorld;
   PF_GetPixelFormatFunc PF_GetPixelFormat;
 };
-static_assert(sizeof(PF_WorldSuite2) == 24 && alignof(PF_WorldSuite2) == 8);
-static_assert(offsetof(PF_WorldSuite2, PF_NewWorld) == 0 && offsetof(PF_WorldSuite2, PF_DisposeWorld) == 8);
-static_assert(offsetof(PF_WorldSuite2, PF_GetPixelFormat) == 16);
+TESSELON_X64_LAYOUT(sizeof(PF_WorldSuite2) == 24 && alignof(PF_WorldSuite2) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_WorldSuite2, PF_NewWorld) == 0 && offsetof(PF_WorldSuite2, PF_DisposeWorld) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_WorldSuite2, PF_GetPixelFormat) == 16);
 
 // Iteration suites. The non-clipping origin variants are not called here.
 struct PF_Iterate8Suite1 {
@@ -95,18 +95,18 @@ struct PF_IterateFloatSuite1 {
 // The host also spells these two with a lower-case "i", as in their suite names.
 typedef PF_Iterate16Suite1 PF_iterate16Suite1;
 typedef PF_IterateFloatSuite1 PF_iterateFloatSuite1;
-static_assert(sizeof(PF_Iterate8Suite1) == 40 && alignof(PF_Iterate8Suite1) == 8);
-static_assert(offsetof(PF_Iterate8Suite1, iterate) == 0 && offsetof(PF_Iterate8Suite1, iterate_origin) == 8);
-static_assert(offsetof(PF_Iterate8Suite1, iterate_lut) == 16);
-static_assert(offsetof(PF_Iterate8Suite1, iterate_origin_non_clip_src) == 24);
-static_assert(offsetof(PF_Iterate8Suite1, iterate_generic) == 32);
-static_assert(sizeof(PF_Iterate16Suite1) == 24 && alignof(PF_Iterate16Suite1) == 8);
-static_assert(offsetof(PF_Iterate16Suite1, iterate) == 0 && offsetof(PF_Iterate16Suite1, iterate_origin) == 8);
-static_assert(offsetof(PF_Iterate16Suite1, iterate_origin_non_clip_src) == 16);
-static_assert(sizeof(PF_IterateFloatSuite1) == 24 && alignof(PF_IterateFloatSuite1) == 8);
-static_assert(offsetof(PF_IterateFloatSuite1, iterate) == 0);
-static_assert(offsetof(PF_IterateFloatSuite1, iterate_origin) == 8);
-static_assert(offsetof(PF_IterateFloatSuite1, iterate_origin_non_clip_src) == 16);
+TESSELON_X64_LAYOUT(sizeof(PF_Iterate8Suite1) == 40 && alignof(PF_Iterate8Suite1) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_Iterate8Suite1, iterate) == 0 && offsetof(PF_Iterate8Suite1, iterate_origin) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_Iterate8Suite1, iterate_lut) == 16);
+TESSELON_X64_LAYOUT(offsetof(PF_Iterate8Suite1, iterate_origin_non_clip_src) == 24);
+TESSELON_X64_LAYOUT(offsetof(PF_Iterate8Suite1, iterate_generic) == 32);
+TESSELON_X64_LAYOUT(sizeof(PF_Iterate16Suite1) == 24 && alignof(PF_Iterate16Suite1) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_Iterate16Suite1, iterate) == 0 && offsetof(PF_Iterate16Suite1, iterate_origin) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_Iterate16Suite1, iterate_origin_non_clip_src) == 16);
+TESSELON_X64_LAYOUT(sizeof(PF_IterateFloatSuite1) == 24 && alignof(PF_IterateFloatSuite1) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_IterateFloatSuite1, iterate) == 0);
+TESSELON_X64_LAYOUT(offsetof(PF_IterateFloatSuite1, iterate_origin) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_IterateFloatSuite1, iterate_origin_non_clip_src) == 16);
 
 // Suites the plug-in does not use; declared so that a stand-in host can offer them at size.
 struct PF_WorldTransformSuite1 {
@@ -118,12 +118,12 @@ struct PF_WorldTransformSuite1 {
   void* transfer_rect;
   void* transform_world;
 };
-static_assert(sizeof(PF_WorldTransformSuite1) == 56 && alignof(PF_WorldTransformSuite1) == 8);
-static_assert(offsetof(PF_WorldTransformSuite1, composite_rect) == 0);
-static_assert(offsetof(PF_WorldTransformSuite1, blend) == 8 && offsetof(PF_WorldTransformSuite1, convolve) == 16);
-static_assert(offsetof(PF_WorldTransformSuite1, copy) == 24 && offsetof(PF_WorldTransformSuite1, copy_hq) == 32);
-static_assert(offsetof(PF_WorldTransformSuite1, transfer_rect) == 40);
-static_assert(offsetof(PF_WorldTransformSuite1, transform_world) == 48);
+TESSELON_X64_LAYOUT(sizeof(PF_WorldTransformSuite1) == 56 && alignof(PF_WorldTransformSuite1) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_WorldTransformSuite1, composite_rect) == 0);
+TESSELON_X64_LAYOUT(offsetof(PF_WorldTransformSuite1, blend) == 8 && offsetof(PF_WorldTransformSuite1, convolve) == 16);
+TESSELON_X64_LAYOUT(offsetof(PF_WorldTransformSuite1, copy) == 24 && offsetof(PF_WorldTransformSuite1, copy_hq) == 32);
+TESSELON_X64_LAYOUT(offsetof(PF_WorldTransformSuite1, transfer_rect) == 40);
+TESSELON_X64_LAYOUT(offsetof(PF_WorldTransformSuite1, transform_world) == 48);
 
 struct PF_FillMatteSuite2 {
   PF_FillFunc fill;
@@ -134,22 +134,22 @@ struct PF_FillMatteSuite2 {
   void* premultiply_color16;
   void* premultiply_color_float;
 };
-static_assert(sizeof(PF_FillMatteSuite2) == 56 && alignof(PF_FillMatteSuite2) == 8);
-static_assert(offsetof(PF_FillMatteSuite2, fill) == 0 && offsetof(PF_FillMatteSuite2, fill16) == 8);
-static_assert(offsetof(PF_FillMatteSuite2, fill_float) == 16 && offsetof(PF_FillMatteSuite2, premultiply) == 24);
-static_assert(offsetof(PF_FillMatteSuite2, premultiply_color) == 32);
-static_assert(offsetof(PF_FillMatteSuite2, premultiply_color16) == 40);
-static_assert(offsetof(PF_FillMatteSuite2, premultiply_color_float) == 48);
+TESSELON_X64_LAYOUT(sizeof(PF_FillMatteSuite2) == 56 && alignof(PF_FillMatteSuite2) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_FillMatteSuite2, fill) == 0 && offsetof(PF_FillMatteSuite2, fill16) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_FillMatteSuite2, fill_float) == 16 && offsetof(PF_FillMatteSuite2, premultiply) == 24);
+TESSELON_X64_LAYOUT(offsetof(PF_FillMatteSuite2, premultiply_color) == 32);
+TESSELON_X64_LAYOUT(offsetof(PF_FillMatteSuite2, premultiply_color16) == 40);
+TESSELON_X64_LAYOUT(offsetof(PF_FillMatteSuite2, premultiply_color_float) == 48);
 
 struct PF_PixelDataSuite1 {
   PF_GetPixelData8Func get_pixel_data8;
   PF_GetPixelData16Func get_pixel_data16;
   PF_GetPixelDataFloatFunc get_pixel_data_float;
 };
-static_assert(sizeof(PF_PixelDataSuite1) == 24 && alignof(PF_PixelDataSuite1) == 8);
-static_assert(offsetof(PF_PixelDataSuite1, get_pixel_data8) == 0);
-static_assert(offsetof(PF_PixelDataSuite1, get_pixel_data16) == 8);
-static_assert(offsetof(PF_PixelDataSuite1, get_pixel_data_float) == 16);
+TESSELON_X64_LAYOUT(sizeof(PF_PixelDataSuite1) == 24 && alignof(PF_PixelDataSuite1) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_PixelDataSuite1, get_pixel_data8) == 0);
+TESSELON_X64_LAYOUT(offsetof(PF_PixelDataSuite1, get_pixel_data16) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_PixelDataSuite1, get_pixel_data_float) == 16);
 
 struct PF_HandleSuite1 {
   PF_HostNewHandleFunc host_new_handle;
@@ -159,21 +159,21 @@ struct PF_HandleSuite1 {
   PF_HostGetHandleSizeFunc host_get_handle_size;
   PF_HostResizeHandleFunc host_resize_handle;
 };
-static_assert(sizeof(PF_HandleSuite1) == 48 && alignof(PF_HandleSuite1) == 8);
-static_assert(offsetof(PF_HandleSuite1, host_new_handle) == 0);
-static_assert(offsetof(PF_HandleSuite1, host_lock_handle) == 8);
-static_assert(offsetof(PF_HandleSuite1, host_unlock_handle) == 16);
-static_assert(offsetof(PF_HandleSuite1, host_dispose_handle) == 24);
-static_assert(offsetof(PF_HandleSuite1, host_get_handle_size) == 32);
-static_assert(offsetof(PF_HandleSuite1, host_resize_handle) == 40);
+TESSELON_X64_LAYOUT(sizeof(PF_HandleSuite1) == 48 && alignof(PF_HandleSuite1) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_HandleSuite1, host_new_handle) == 0);
+TESSELON_X64_LAYOUT(offsetof(PF_HandleSuite1, host_lock_handle) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_HandleSuite1, host_unlock_handle) == 16);
+TESSELON_X64_LAYOUT(offsetof(PF_HandleSuite1, host_dispose_handle) == 24);
+TESSELON_X64_LAYOUT(offsetof(PF_HandleSuite1, host_get_handle_size) == 32);
+TESSELON_X64_LAYOUT(offsetof(PF_HandleSuite1, host_resize_handle) == 40);
 
 struct PF_PixelFormatSuite2 {
   void* PF_AddSupportedPixelFormat;
   void* PF_ClearSupportedPixelFormats;
 };
-static_assert(sizeof(PF_PixelFormatSuite2) == 16 && alignof(PF_PixelFormatSuite2) == 8);
-static_assert(offsetof(PF_PixelFormatSuite2, PF_AddSupportedPixelFormat) == 0);
-static_assert(offsetof(PF_PixelFormatSuite2, PF_ClearSupportedPixelFormats) == 8);
+TESSELON_X64_LAYOUT(sizeof(PF_PixelFormatSuite2) == 16 && alignof(PF_PixelFormatSuite2) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_PixelFormatSuite2, PF_AddSupportedPixelFormat) == 0);
+TESSELON_X64_LAYOUT(offsetof(PF_PixelFormatSuite2, PF_ClearSupportedPixelFormats) == 8);
 
 }  // extern "C"
 

@@ -27,16 +27,16 @@ struct PF_LayerDef {
 };
 typedef PF_LayerDef PF_EffectWorld;
 
-static_assert(sizeof(PF_LayerDef) == 120 && alignof(PF_LayerDef) == 8);
-static_assert(offsetof(PF_LayerDef, reserved0) == 0 && offsetof(PF_LayerDef, reserved1) == 8);
-static_assert(offsetof(PF_LayerDef, world_flags) == 16 && offsetof(PF_LayerDef, data) == 24);
-static_assert(offsetof(PF_LayerDef, rowbytes) == 32 && offsetof(PF_LayerDef, width) == 36);
-static_assert(offsetof(PF_LayerDef, height) == 40 && offsetof(PF_LayerDef, extent_hint) == 44);
-static_assert(offsetof(PF_LayerDef, platform_ref) == 64 && offsetof(PF_LayerDef, reserved_long1) == 72);
-static_assert(offsetof(PF_LayerDef, reserved_long4) == 80 && offsetof(PF_LayerDef, pix_aspect_ratio) == 88);
-static_assert(offsetof(PF_LayerDef, reserved_long2) == 96 && offsetof(PF_LayerDef, origin_x) == 104);
-static_assert(offsetof(PF_LayerDef, origin_y) == 108 && offsetof(PF_LayerDef, reserved_long3) == 112);
-static_assert(offsetof(PF_LayerDef, dephault) == 116);
+TESSELON_X64_LAYOUT(sizeof(PF_LayerDef) == 120 && alignof(PF_LayerDef) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_LayerDef, reserved0) == 0 && offsetof(PF_LayerDef, reserved1) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_LayerDef, world_flags) == 16 && offsetof(PF_LayerDef, data) == 24);
+TESSELON_X64_LAYOUT(offsetof(PF_LayerDef, rowbytes) == 32 && offsetof(PF_LayerDef, width) == 36);
+TESSELON_X64_LAYOUT(offsetof(PF_LayerDef, height) == 40 && offsetof(PF_LayerDef, extent_hint) == 44);
+TESSELON_X64_LAYOUT(offsetof(PF_LayerDef, platform_ref) == 64 && offsetof(PF_LayerDef, reserved_long1) == 72);
+TESSELON_X64_LAYOUT(offsetof(PF_LayerDef, reserved_long4) == 80 && offsetof(PF_LayerDef, pix_aspect_ratio) == 88);
+TESSELON_X64_LAYOUT(offsetof(PF_LayerDef, reserved_long2) == 96 && offsetof(PF_LayerDef, origin_x) == 104);
+TESSELON_X64_LAYOUT(offsetof(PF_LayerDef, origin_y) == 108 && offsetof(PF_LayerDef, reserved_long3) == 112);
+TESSELON_X64_LAYOUT(offsetof(PF_LayerDef, dephault) == 116);
 
 struct PF_CompositeMode {
   PF_TransferMode xfer;
@@ -45,10 +45,10 @@ struct PF_CompositeMode {
   PF_Boolean rgb_only;
   A_u_short opacitySu;
 };
-static_assert(sizeof(PF_CompositeMode) == 12 && alignof(PF_CompositeMode) == 4);
-static_assert(offsetof(PF_CompositeMode, xfer) == 0 && offsetof(PF_CompositeMode, rand_seed) == 4);
-static_assert(offsetof(PF_CompositeMode, opacity) == 8 && offsetof(PF_CompositeMode, rgb_only) == 9);
-static_assert(offsetof(PF_CompositeMode, opacitySu) == 10);
+TESSELON_X64_LAYOUT(sizeof(PF_CompositeMode) == 12 && alignof(PF_CompositeMode) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_CompositeMode, xfer) == 0 && offsetof(PF_CompositeMode, rand_seed) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_CompositeMode, opacity) == 8 && offsetof(PF_CompositeMode, rgb_only) == 9);
+TESSELON_X64_LAYOUT(offsetof(PF_CompositeMode, opacitySu) == 10);
 
 // The sampling parameter block handed to the samplers. Radii and area are 16.16.
 struct PF_SampPB {
@@ -65,12 +65,12 @@ struct PF_SampPB {
   A_u_char* fcd_table;
   A_long reserved[8];
 };
-static_assert(sizeof(PF_SampPB) == 104 && alignof(PF_SampPB) == 8);
-static_assert(offsetof(PF_SampPB, x_radius) == 0 && offsetof(PF_SampPB, y_radius) == 4);
-static_assert(offsetof(PF_SampPB, area) == 8 && offsetof(PF_SampPB, src) == 16);
-static_assert(offsetof(PF_SampPB, samp_behave) == 24 && offsetof(PF_SampPB, allow_asynch) == 28);
-static_assert(offsetof(PF_SampPB, motion_blur) == 32 && offsetof(PF_SampPB, comp_mode) == 36);
-static_assert(offsetof(PF_SampPB, mask0) == 48 && offsetof(PF_SampPB, fcm_table) == 56);
-static_assert(offsetof(PF_SampPB, fcd_table) == 64 && offsetof(PF_SampPB, reserved) == 72);
+TESSELON_X64_LAYOUT(sizeof(PF_SampPB) == 104 && alignof(PF_SampPB) == 8);
+TESSELON_X64_LAYOUT(offsetof(PF_SampPB, x_radius) == 0 && offsetof(PF_SampPB, y_radius) == 4);
+TESSELON_X64_LAYOUT(offsetof(PF_SampPB, area) == 8 && offsetof(PF_SampPB, src) == 16);
+TESSELON_X64_LAYOUT(offsetof(PF_SampPB, samp_behave) == 24 && offsetof(PF_SampPB, allow_asynch) == 28);
+TESSELON_X64_LAYOUT(offsetof(PF_SampPB, motion_blur) == 32 && offsetof(PF_SampPB, comp_mode) == 36);
+TESSELON_X64_LAYOUT(offsetof(PF_SampPB, mask0) == 48 && offsetof(PF_SampPB, fcm_table) == 56);
+TESSELON_X64_LAYOUT(offsetof(PF_SampPB, fcd_table) == 64 && offsetof(PF_SampPB, reserved) == 72);
 
 }  // extern "C"

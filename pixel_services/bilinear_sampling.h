@@ -14,8 +14,17 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/bit_cast.h"
 #include "host_interface/ae_effect.h"
 #include "pixel_services/pixel_buffer.h"
+
+// The 8-bit and float samples take SSE2 where the processor has it. Where SSE2 is emulated on
+// WebAssembly's SIMD, the scalar forms below are faster, so the WebAssembly build takes them
+// unless TESSELON_WASM_SSE2_SAMPLING asks for the SSE2 forms (to compare the two).
+#if defined(__SSE2__) && (!defined(__wasm__) || defined(TESSELON_WASM_SSE2_SAMPLING))
+#define TESSELON_SSE2_SAMPLING 1
+#include "engine/truncation_sse2.h"
+#endif
 
 namespace tesselon::pixel_services::detail {
 
@@ -96,7 +105,7 @@ template <class Pixel>
   const uint64_t fy = uint32_t(y) & 0xFFFF;
   Pixel edge[4];
   const BilinearTaps<Pixel> t = bilinearTaps(src, ix, iy, fx, fy, edge);
-#if defined(__SSE2__)
+#if defined(TESSELON_SSE2_SAMPLING)
   if constexpr (std::is_same_v<Pixel, PF_Pixel>) {
     mixEightBit(t, fx, fy, out);
     return;
@@ -120,7 +129,7 @@ template <class Pixel>
   out->blue = mix(t.p00->blue, t.p10->blue, t.p01->blue, t.p11->blue);
 }
 
-#if defined(__SSE2__)
+#if defined(TESSELON_SSE2_SAMPLING)
 // The same 8-bit arithmetic in double, two channels at a time. At 8 bits every product and sum
 // above is an integer below 2^48, so exact in double, and the quotient needs no correction: a
 // ratio n / d (d < 2^40, at most 255) lies at least 1 / (2d) > 2^-41 from the nearest half
@@ -151,8 +160,8 @@ template <class Pixel>
   const __m128d alphaDivisors = _mm_shuffle_pd(_mm_set_sd(4294967296.0), divisor, 0);
   const __m128d colourDivisors = _mm_unpacklo_pd(divisor, divisor);
   const __m128d half = _mm_set1_pd(0.5), full = _mm_set1_pd(255.0);
-  const __m128i lowRounded = _mm_cvttpd_epi32(_mm_min_pd(_mm_add_pd(_mm_div_pd(low, alphaDivisors), half), full));
-  const __m128i highRounded = _mm_cvttpd_epi32(_mm_min_pd(_mm_add_pd(_mm_div_pd(high, colourDivisors), half), full));
+  const __m128i lowRounded = truncatedToInt32(_mm_min_pd(_mm_add_pd(_mm_div_pd(low, alphaDivisors), half), full));
+  const __m128i highRounded = truncatedToInt32(_mm_min_pd(_mm_add_pd(_mm_div_pd(high, colourDivisors), half), full));
   const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(lowRounded, highRounded), _mm_setzero_si128());
   const uint32_t packed = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
   std::memcpy(out, &packed, sizeof packed);
@@ -165,10 +174,10 @@ void bilinearFloatEdge(const PixelBuffer<PF_PixelFloat>& src, PF_Fixed x, PF_Fix
 
 // x where keep is true, +0.0 where it is false, by a mask rather than a branch.
 inline double keptOrZero(double x, bool keep) {
-  return std::bit_cast<double>(std::bit_cast<uint64_t>(x) & (uint64_t{0} - uint64_t(keep)));
+  return bitCast<double>(bitCast<uint64_t>(x) & (uint64_t{0} - uint64_t(keep)));
 }
 inline float keptOrZero(float x, bool keep) {
-  return std::bit_cast<float>(std::bit_cast<uint32_t>(x) & (uint32_t{0} - uint32_t(keep)));
+  return bitCast<float>(bitCast<uint32_t>(x) & (uint32_t{0} - uint32_t(keep)));
 }
 
 // Float bilinear: the same operations in the same order as bilinearFloatEdge (so the same
@@ -190,7 +199,7 @@ inline float keptOrZero(float x, bool keep) {
   const PF_PixelFloat* r0 = src.row(iy) + ix;
   const PF_PixelFloat* r1 = src.row(iy1) + ix;
   const bool second = fy != 0;
-#if defined(__SSE2__)
+#if defined(TESSELON_SSE2_SAMPLING)
   // Two channels per register, (alpha, red) and (green, blue); each lane does exactly the
   // scalar operations below.
   struct Sums {

@@ -16,13 +16,9 @@
 
 #include "renderer/image_io/expected.h"
 #include "renderer/image_io/image.h"
+#include "renderer/image_io/pattern_painter.h"
 
 namespace tesselon {
-
-struct PatternSize {
-  int32_t width = 1920;
-  int32_t height = 1080;
-};
 
 // Sizes from 1 × 1 up to the default pixel limit.
 Expected<Image> makeTestPattern(ImageDepth depth, PatternSize size = {});
