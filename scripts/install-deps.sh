@@ -16,14 +16,22 @@ packages=(
   gcovr
   clang libclang-rt-14-dev libfuzzer-14-dev
   frei0r-plugins-dev ffmpeg melt
+  emscripten
 )
 
 # Only the tests run these: the editors under a virtual X server; Slurm's daemons, clients and
-# munge for the cluster test, with ip to set up its namespace's loopback.
+# munge for the cluster test, with ip to set up its namespace's loopback; Chromium for the page.
 test_packages=(
   kdenlive shotcut xvfb matchbox-window-manager dbus xdotool x11-utils
   slurmctld slurmd slurm-client munge iproute2
+  chromium
 )
+
+# emscripten runs on node, and the page's tests install puppeteer-core with npm. A node that
+# came from elsewhere (nodesource) conflicts with Debian's npm package, so each is asked for
+# only where it is missing.
+if ! command -v node >/dev/null; then packages+=(nodejs); fi
+if ! command -v npm >/dev/null; then test_packages+=(npm); fi
 
 case "${1:-}" in
   --tests) packages+=("${test_packages[@]}") ;;

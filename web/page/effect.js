@@ -1,0 +1,71 @@
+// The effect's values as the plug-in declares them (tesselon-render --list-params lists the
+// same ranges; the page test compares the two), and the command lines that render the current
+// values with tesselon-render, ffmpeg and melt.
+'use strict';
+
+const effectParams = [
+  { id: 'horizontal-scale', name: 'Horizontal Scale', unit: '%', sliderMin: -100, sliderMax: 100,
+    validMin: -2000, validMax: 2000, defaultValue: 100, step: 0.1 },
+  { id: 'vertical-scale', name: 'Vertical Scale', unit: '%', sliderMin: -100, sliderMax: 100,
+    validMin: -2000, validMax: 2000, defaultValue: 100, step: 0.1 },
+  { id: 'tile-size', name: 'Tile Size', unit: '%', sliderMin: 4, sliderMax: 50,
+    validMin: 1, validMax: 200, defaultValue: 10, step: 0.1 },
+  // An angle has no slider in the host; the page's runs over one turn each way.
+  { id: 'rotation', name: 'Rotation', unit: '°', sliderMin: -360, sliderMax: 360,
+    validMin: -32768, validMax: 32767.99998, defaultValue: 0, step: 0.5 },
+];
+
+// "N/D" with positive integers, or null.
+function parseAspect(text) {
+  const match = /^\s*(\d{1,9})\s*(?:\/\s*(\d{1,9}))?\s*$/.exec(text);
+  if (!match) return null;
+  const num = Number(match[1]);
+  const den = match[2] === undefined ? 1 : Number(match[2]);
+  if (num < 1 || den < 1 || num > 2147483647 || den > 2147483647) return null;
+  return { num, den };
+}
+
+// A number as typed, without exponent surprises: the shortest text that reads back as value.
+function numberText(value) {
+  return String(Number(value));
+}
+
+function shellQuote(text) {
+  return /^[A-Za-z0-9_./:=+-]+$/.test(text) ? text : "'" + text.replace(/'/g, "'\\''") + "'";
+}
+
+// values: { 'horizontal-scale', 'vertical-scale', 'tile-size', 'rotation', cutTiles, draft,
+// aspect: {num, den} }; input: the picture's file name, or null for the built-in pattern;
+// frei0rValue(index, effectValue): the frei0r value as text (from the module).
+function commandLines(values, input, size, frei0rValue) {
+  const options = effectParams.map((p) => `--${p.id} ${numberText(values[p.id])}`);
+  if (!values.cutTiles) options.push('--no-cut-tiles');
+  if (values.draft) options.push('--quality low');
+  const { num, den } = values.aspect;
+  if (num !== den) options.push(`--pixel-aspect ${num}/${den}`);
+  const lines = ['mkdir -p out'];
+  let picture = input === null ? 'out/pattern.png' : shellQuote(input);
+  if (input === null) {
+    lines.push('# the built-in test pattern (the default values leave a picture as it is)');
+    lines.push('tesselon-render --depth 8 -o out/pattern.png');
+  }
+  lines.push(`tesselon-render --depth 8 ${options.join(' ')} ${input === null ? '' : picture + ' '}-o out/tesselon.png`
+    .replace(/  +/g, ' '));
+  const frei0r = [0, 1, 2, 3].map((i) => frei0rValue(i, values[effectParams[i].id]));
+  frei0r.push(values.cutTiles ? 'y' : 'n', values.draft ? 'y' : 'n', frei0rValue(6, num / den));
+  lines.push('# frei0r hosts hold the pixel aspect in 16.16 steps, so 16/15 there is 1.0666656');
+  lines.push(`ffmpeg -loglevel error -y -i ${picture} -vf "format=rgba,frei0r=filter_name=tesselon:filter_params=${frei0r.join('|')}"` +
+    ' -frames:v 1 -update 1 out/tesselon-ffmpeg.png');
+  const { width, height } = size;
+  // An MLT profile of the picture's size with square pixels, so that melt scales nothing (melt
+  // 7.12 crashes on a profile without a colour space).
+  lines.push(`printf 'description=picture\\nwidth=${width}\\nheight=${height}\\nprogressive=1\\n` +
+    `sample_aspect_num=1\\nsample_aspect_den=1\\ndisplay_aspect_num=${width}\\ndisplay_aspect_den=${height}\\n` +
+    `frame_rate_num=25\\nframe_rate_den=1\\ncolorspace=709\\n' > out/picture.profile`);
+  const properties = frei0r.map((v, i) => `${i}=${v === 'y' ? 1 : v === 'n' ? 0 : v}`);
+  lines.push(`melt -quiet -profile out/picture.profile ${picture} in=0 out=0 -filter frei0r.tesselon ${properties.join(' ')}` +
+    ' -consumer avformat:out/tesselon-melt.png vcodec=png pix_fmt=rgba an=1');
+  return lines.join('\n');
+}
+
+if (typeof module !== 'undefined') module.exports = { effectParams, parseAspect, commandLines };
