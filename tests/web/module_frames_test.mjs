@@ -109,11 +109,13 @@ for (const [name, threaded, threads] of [['one thread', false, 1], ['threads', t
   });
 }
 
-test('frei0r values land in the same 16.16 step as the effect value', async () => {
+// That the frei0r values render as the effect values is shown by running the page's ffmpeg and
+// melt lines (page_test.mjs); here, what the call gives for parameters that have no such value.
+test('frei0r values are given for the double parameters only', async () => {
   const M = await loadModule(false);
-  const filterParameters = [[0, 120, '1.1'], [1, -100, '0'], [2, 10, '0.1304348'], [3, 30, '0.08333333'],
-    [3, -720, '-2'], [6, 16 / 15, '0.53333'], [6, 1, '0.5']];
-  for (const [index, value, text] of filterParameters) {
-    assert.equal(M.UTF8ToString(M._tesselon_frei0r_value(index, value)), text, `parameter ${index} at ${value}`);
+  for (const [index, value] of [[0, 120], [1, -2000], [2, 10], [3, -720.25], [6, 16 / 15]]) {
+    const text = M.UTF8ToString(M._tesselon_frei0r_value(index, value));
+    assert.match(text, /^-?\d+(\.\d+)?$/, `parameter ${index} at ${value}`);
   }
+  for (const index of [4, 5, -1, 7]) assert.equal(M.UTF8ToString(M._tesselon_frei0r_value(index, 1)), '', `${index}`);
 });

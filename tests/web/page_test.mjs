@@ -136,10 +136,18 @@ describe('the page from a plain static server (one thread)', () => {
   });
 
   test('the command box\'s lines, run as they are, render the saved picture with tesselon-render, ffmpeg and melt', async () => {
-    const page = await openPage(`${server.url}?horizontal-scale=120&vertical-scale=-110&tile-size=12.3456789&rotation=30.5`);
+    // Values between the host's 16.16 steps, which each program must round to the same step.
+    for (const [index, query] of ['horizontal-scale=120&vertical-scale=-110&tile-size=12.3456789&rotation=30.5',
+      'horizontal-scale=100.000007&vertical-scale=33.33333&tile-size=10&rotation=-720.25&draft=1&cut-tiles=0'].entries()) {
+      await expectCommandsRenderTheSavedPicture(`${server.url}?${query}`, `commands-${index}`);
+    }
+  });
+
+  async function expectCommandsRenderTheSavedPicture(url, name) {
+    const page = await openPage(url);
     const commands = await page.$eval('#commands', (e) => e.value);
     const saved = await savedPng(page);
-    const scratch = join(folder.path, 'commands');
+    const scratch = join(folder.path, name);
     await run('mkdir', ['-p', scratch]);
     await run('bash', ['-euo', 'pipefail', '-c', commands], {
       cwd: scratch,
@@ -150,7 +158,7 @@ describe('the page from a plain static server (one thread)', () => {
       assert.equal(firstDifference(rendered.rgba, saved.rgba), null, `${output} from:\n${commands}`);
     }
     await page.close();
-  });
+  }
 
   test('a picture chosen with the file picker renders as tesselon-render renders the file', async () => {
     const input = join(folder.path, 'clip frame.png');

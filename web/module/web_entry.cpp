@@ -152,7 +152,7 @@ EMSCRIPTEN_KEEPALIVE int tesselon_render(Session* session, double horizontalScal
   return kOk;
 }
 
-// The shortest frei0r value (at most 17 digits) of parameter `index` (frei0r's numbering) that
+// The shortest frei0r value (at most 17 significant digits) of parameter `index` (frei0r's numbering) that
 // the filter turns into the same 16.16 step as `effectValue`, as text; the text is valid until
 // the next call.
 EMSCRIPTEN_KEEPALIVE const char* tesselon_frei0r_value(int index, double effectValue) {
@@ -166,9 +166,13 @@ EMSCRIPTEN_KEEPALIVE const char* tesselon_frei0r_value(int index, double effectV
   const frei0r::FilterParamDescription& d = frei0r::kFilterParams[index];
   const int32_t wanted = saturatingRound(std::clamp(effectValue, d.validMin, d.validMax) * 65536.0);
   const double frei0rValue = (effectValue - d.offset) / d.span;
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, frei0rValue);
-    if (frei0r::fixedEffectValue(param, std::strtod(text, nullptr)) == wanted) break;
+  // Plain digits where some number of them will do (-10, not -1e+01), an exponent otherwise.
+  for (const bool exponentAllowed : {false, true}) {
+    for (int digits = 1; digits <= 17; ++digits) {
+      std::snprintf(text, sizeof text, "%.*g", digits, frei0rValue);
+      if (!exponentAllowed && std::strchr(text, 'e') != nullptr) continue;
+      if (frei0r::fixedEffectValue(param, std::strtod(text, nullptr)) == wanted) return text;
+    }
   }
   return text;
 }
