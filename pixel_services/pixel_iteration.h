@@ -86,6 +86,10 @@ PF_Err iteratePixels(RowWorkers& workers, int threads, const PixelBuffer<Pixel>*
       for (int band = bands.take(); band >= 0 && !failedBefore(band); band = bands.take()) {
         try {
           runBand(band);
+          // A host that shows progress counts the rows as each band is done.
+          if constexpr (requires { hooks.rowsDone(int32_t{}); }) {
+            hooks.rowsDone(bands.endRowOf(band) - bands.firstRowOf(band));
+          }
         } catch (...) {
           fail(band, PF_Err_INTERNAL_STRUCT_DAMAGED);
         }

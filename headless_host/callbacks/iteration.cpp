@@ -40,6 +40,7 @@ using PixelFunc = pixel_services::PixelFunction<Pixel>;
 // plug-in code.
 struct HostIterationHooks {
   HostContext* host;
+  int32_t worldHeight;
 
   template <class Body>
   void onThread(Body&& body) {
@@ -52,6 +53,9 @@ struct HostIterationHooks {
   PF_Err callPixel(PixelFunc<Pixel> function, void* refcon, A_long x, A_long y, Pixel* in, Pixel* out) {
     PluginCodeScope pluginCode;
     return function(refcon, x, y, in, out);
+  }
+  void rowsDone(int32_t rows) {
+    if (host != nullptr && host->rowsIterated) host->rowsIterated(rows, worldHeight);
   }
 };
 
@@ -74,7 +78,7 @@ PF_Err runIteration(HostContext* host, PF_EffectWorld* src, const PF_Rect* area,
       src != nullptr ? pixel_services::bufferOf<Pixel>(*src) : pixel_services::PixelBuffer<Pixel>{};
   return withHostWorkers(host, threads, [&](pixel_services::RowWorkers& workers) {
     return pixel_services::iteratePixels<Pixel>(workers, threads, src != nullptr ? &source : nullptr, out, area,
-                                                refcon, pixelFunction, HostIterationHooks{host});
+                                                refcon, pixelFunction, HostIterationHooks{host, out.height});
   });
 }
 

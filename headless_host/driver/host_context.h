@@ -3,6 +3,7 @@
 // (in_data->effect_ref points at it) or, for the suite functions that take no reference,
 // through the thread's current host.
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,9 @@ struct HostContext {
   std::unique_ptr<pixel_services::RowWorkers> iterationWorkers;
   int iterationWorkersMadeFor = 0;  // the iterationThreads it was made for
   std::atomic<bool> iterationWorkersBusy{false};
+  // Told, on the iterating threads, of each run of rows a pixel iteration has done and the height
+  // of the world it fills: for a progress display. Empty: nobody is told.
+  std::function<void(int32_t rows, int32_t worldHeight)> rowsIterated;
 
   PF_ProgPtr effectRef() { return reinterpret_cast<PF_ProgPtr>(this); }
   // The context behind an effect_ref that this host handed out; null for null.

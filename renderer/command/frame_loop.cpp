@@ -26,6 +26,7 @@
 #include "renderer/image_io/test_pattern.h"
 #include "renderer/command/folder_listing.h"
 #include "renderer/command/frame_file_checks.h"
+#include "renderer/command/job_progress.h"
 #include "renderer/command/render_scale.h"
 
 namespace tesselon {
@@ -332,9 +333,10 @@ void listDryRun(const RenderJob& job, const PluginSession& session) {
 class PendingWrite {
  public:
   // toStdout: the image goes to standard output as a raw frame, target being a name for it.
-  PendingWrite(Image image, std::string target, const WriteOptions& options, int64_t frame, StageTimes times,
-               bool converted, bool toStdout)
-      : target_(std::move(target)), frame_(frame), times_(times), converted_(converted) {
+  PendingWrite(Image image, std::string target, WriteOptions options, int64_t frame, StageTimes times,
+               bool converted, bool toStdout, std::function<void(float)> reporter)
+      : target_(std::move(target)), frame_(frame), times_(times), converted_(converted), reporter_(reporter) {
+    options.progress = std::move(reporter);
     written_ = std::async(std::launch::async, [this, image = std::move(image), options, toStdout] {
       const Clock::time_point start = Clock::now();
       Status status = toStdout ? writeRawFrame(STDOUT_FILENO, image, target_) : writeImage(image, target_, options);
@@ -348,15 +350,17 @@ class PendingWrite {
     if (written_.valid()) written_.wait();
   }
 
-  Status finish(bool verbose, ProgressDisplay& progress) {
+  Status finish(bool verbose, ProgressDisplay& progress, JobProgress& job) {
     Status status = written_.get();
+    job.frameWritten(reporter_);
     if (status && verbose) {
-      progress.finish();
       const std::string convert = converted_ ? "convert " + milliseconds(times_.convert) + ", " : "";
-      std::fprintf(stderr, "tesselon-render: frame %lld: read %s, prepare %s, render %s, %swrite %s -> %s\n",
-                   static_cast<long long>(frame_), milliseconds(times_.read).c_str(),
-                   milliseconds(times_.prepare).c_str(), milliseconds(times_.render).c_str(), convert.c_str(),
-                   milliseconds(times_.write).c_str(), target_.c_str());
+      char line[160];
+      std::snprintf(line, sizeof line, "tesselon-render: frame %lld: read %s, prepare %s, render %s, %swrite %s -> ",
+                    static_cast<long long>(frame_), milliseconds(times_.read).c_str(),
+                    milliseconds(times_.prepare).c_str(), milliseconds(times_.render).c_str(), convert.c_str(),
+                    milliseconds(times_.write).c_str());
+      progress.say(line + target_ + "\n");
     }
     return status;
   }
@@ -366,6 +370,7 @@ class PendingWrite {
   int64_t frame_;
   StageTimes times_;
   bool converted_;
+  std::function<void(float)> reporter_;
   std::future<Status> written_;
 };
 
@@ -391,6 +396,13 @@ Status renderFrames(PluginSession& session, const RenderJob& job) {
   // line can be drawn for them.
   const bool untilInputEnds = job.rawInput.has_value();
   ProgressDisplay progress(stderr, untilInputEnds ? ProgressMode::Never : job.progress);
+  JobProgress jobProgress(progress, job.frames.count());
+  // The host tells the rows rendered while this run lasts.
+  session.onRowsRendered([&jobProgress](int32_t rows, int32_t height) { jobProgress.rowsRendered(rows, height); });
+  struct Untell {
+    PluginSession& session;
+    ~Untell() { session.onRowsRendered({}); }
+  } untell{session};
   bool warnedAlpha = false;
   // Frames are written while the next ones are read and rendered, a few at a time (a PNG or
   // JPEG encoder uses one thread), as many as fit in about a gigabyte of pending images.
@@ -404,7 +416,7 @@ Status renderFrames(PluginSession& session, const RenderJob& job) {
   for (; untilInputEnds || i < count; ++i) {
     const int64_t frame = untilInputEnds ? job.frames.first() + i : job.frames.frameAt(i);
     if (frame > INT32_MAX) return fail("standard input: frame " + std::to_string(frame) + " is past the last frame, 2147483647");
-    progress.update("frame", i, count);
+    if (i == 0) progress.update("frame", 0, count);
     StageTimes times;
     Expected<const Image*> source = input.frame(frame, times);
     if (!source) return Failure{source.error()};
@@ -413,6 +425,7 @@ Status renderFrames(PluginSession& session, const RenderJob& job) {
     Expected<Image> rendered = session.render(*source.value(), settingsFor(job, frame, input), job.path);
     if (!rendered) return Failure{rendered.error()};
     times.render = millisecondsSince(start);
+    jobProgress.frameRendered();
     const std::string target =
         job.outputToStdout ? "standard output: frame " + std::to_string(frame) : job.output.expand(frame);
     if (rendered.value().empty()) {
@@ -424,8 +437,8 @@ Status renderFrames(PluginSession& session, const RenderJob& job) {
       if (!streamSize) {
         streamSize = size;
         if (job.verbose) {
-          std::fprintf(stderr, "tesselon-render: output -: %s on standard output\n",
-                       describeLayout({size.first, size.second, plan.depth}).c_str());
+          progress.say("tesselon-render: output -: " + describeLayout({size.first, size.second, plan.depth}) +
+                       " on standard output\n");
         }
       } else if (size != *streamSize) {
         return fail(target + ": the render is " + std::to_string(size.first) + " x " + std::to_string(size.second) +
@@ -443,8 +456,7 @@ Status renderFrames(PluginSession& session, const RenderJob& job) {
                                   " before it were") +
                     ")");
       }
-      progress.finish();
-      warn(fault + "; the render's transparent parts are written over black");
+      progress.say("tesselon-render: warning: " + fault + "; the render's transparent parts are written over black\n");
       warnedAlpha = true;
     }
     start = Clock::now();
@@ -463,16 +475,15 @@ Status renderFrames(PluginSession& session, const RenderJob& job) {
                            : std::clamp<std::size_t>(kPendingBytes / std::max<std::size_t>(imageBytes, 1), 1,
                                                      kMostWritesAtOnce);
     while (pending.size() >= writesAtOnce) {
-      Status written = pending.front()->finish(job.verbose, progress);
+      Status written = pending.front()->finish(job.verbose, progress, jobProgress);
       pending.pop_front();
       if (!written) return written;
     }
     pending.push_back(std::make_unique<PendingWrite>(std::move(output), target, plan.write, frame, times, converting,
-                                                     job.outputToStdout));
-    progress.update("frame", i + 1, count);
+                                                     job.outputToStdout, jobProgress.writeReporter()));
   }
   while (!pending.empty()) {
-    Status written = pending.front()->finish(job.verbose, progress);
+    Status written = pending.front()->finish(job.verbose, progress, jobProgress);
     pending.pop_front();
     if (!written) return written;
   }

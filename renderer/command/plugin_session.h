@@ -3,6 +3,7 @@
 // check of the capability flags the renderer relies on) and parameter setup (keeping the
 // declared parameters). Then it renders frames by smart render or by the older render command.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,10 @@ class PluginSession {
   const std::vector<DeclaredParameter>& parameters() const { return parameters_; }
   headless::ParameterStore& store() { return host_->params(); }
   const headless::ParameterStore& store() const { return host_->params(); }
+  // Told of the rows each render has done (see HostContext::rowsIterated); empty: nobody.
+  void onRowsRendered(std::function<void(int32_t rows, int32_t worldHeight)> told) {
+    host_->context().rowsIterated = std::move(told);
+  }
   const std::filesystem::path& path() const { return module_.path(); }
 
   // Renders the input (whose depth the render takes) with the settings; the image is the

@@ -8,6 +8,11 @@ namespace tesselon {
 
 std::string formatProgressLine(std::string_view label, int64_t done, int64_t total, int barWidth) {
   const double fraction = total <= 0 ? 1.0 : double(std::clamp<int64_t>(done, 0, total)) / double(total);
+  return formatProgressLine(label, done, total, fraction, barWidth);
+}
+
+std::string formatProgressLine(std::string_view label, int64_t done, int64_t total, double fraction, int barWidth) {
+  fraction = std::clamp(fraction, 0.0, 1.0);
   const int64_t shownDone = total <= 0 ? 0 : std::clamp<int64_t>(done, 0, total);
   const int width = std::max(barWidth, 1);
   const int filled = std::clamp(int(fraction * width), 0, width);
@@ -28,7 +33,16 @@ ProgressDisplay::~ProgressDisplay() { finish(); }
 
 void ProgressDisplay::update(std::string_view label, int64_t done, int64_t total) {
   if (!enabled_) return;
-  std::string line = formatProgressLine(label, done, total);
+  draw(formatProgressLine(label, done, total));
+}
+
+void ProgressDisplay::update(std::string_view label, int64_t done, int64_t total, double fraction) {
+  if (!enabled_) return;
+  draw(formatProgressLine(label, done, total, fraction, 20));
+}
+
+void ProgressDisplay::draw(std::string line) {
+  const std::lock_guard lock(mutex_);
   if (line == shown_) return;
   // Spaces blank out what is left of a longer previous line; a carriage return works on
   // terminals and in logs alike, unlike terminal escape codes.
@@ -39,10 +53,23 @@ void ProgressDisplay::update(std::string_view label, int64_t done, int64_t total
 }
 
 void ProgressDisplay::finish() {
-  if (!enabled_ || shown_.empty()) return;
+  if (!enabled_) return;
+  const std::lock_guard lock(mutex_);
+  finishLocked();
+}
+
+void ProgressDisplay::finishLocked() {
+  if (shown_.empty()) return;
   std::fputc('\n', stream_);
   std::fflush(stream_);
   shown_.clear();
+}
+
+void ProgressDisplay::say(const std::string& line) {
+  const std::lock_guard lock(mutex_);
+  if (enabled_) finishLocked();
+  std::fputs(line.c_str(), stream_ != nullptr ? stream_ : stderr);
+  std::fflush(stream_ != nullptr ? stream_ : stderr);
 }
 
 }  // namespace tesselon

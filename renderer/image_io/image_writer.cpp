@@ -130,24 +130,45 @@ struct WritePlan {
 };
 
 // Opens, writes and closes; the file is closed when this returns, whatever happened.
+// The file's values written in one go, or with progress in runs of rows, telling the part done
+// after each (OpenImageIO's own callback comes once per 64 MB of pixels).
+template <class T>
+bool writeValues(OIIO::ImageOutput& output, OIIO::TypeDesc type, const std::vector<T, UnclearedAllocator<T>>& values,
+                 int32_t width, int32_t height, int channels, const std::function<void(float)>& progress) {
+  if (!progress) return output.write_image(type, values.data());
+  const std::size_t rowValues = std::size_t(width) * std::size_t(channels);
+  // About 4 MB a run, in whole multiples of 64 rows (OpenEXR's and TIFF's blocks of rows divide it).
+  const int32_t run = std::max<int32_t>(64, int32_t((std::size_t(4) << 20) / (rowValues * sizeof(T)) / 64 * 64));
+  for (int32_t y = 0; y < height; y += run) {
+    const int32_t end = std::min(height, y + run);
+    if (!output.write_scanlines(y, end, 0, type, values.data() + std::size_t(y) * rowValues)) return false;
+    progress(float(end) / float(height));
+  }
+  return true;
+}
+
 Status writeThrough(WritePlan& plan, const std::filesystem::path& file, const Image& image,
-                    const std::filesystem::path& target) {
+                    const std::filesystem::path& target, const std::function<void(float)>& progress = {}) {
   OIIO::ImageOutput& output = *plan.output;
   if (!output.open(file.string(), plan.header)) {
     return fileFailure(target, "cannot write the image (" + reasonGiven(output.geterror()) + ")");
   }
   plan.opened = true;
   const int channels = plan.header.nchannels;
+  const int32_t width = image.width(), height = image.height();
   bool written = false;
   switch (output.spec().format.basetype) {
     case OIIO::TypeDesc::UINT8:
-      written = output.write_image(OIIO::TypeDesc::UINT8, fileBuffer<uint8_t>(image, channels, plan.alpha).data());
+      written = writeValues(output, OIIO::TypeDesc::UINT8, fileBuffer<uint8_t>(image, channels, plan.alpha), width,
+                            height, channels, progress);
       break;
     case OIIO::TypeDesc::UINT16:
-      written = output.write_image(OIIO::TypeDesc::UINT16, fileBuffer<uint16_t>(image, channels, plan.alpha).data());
+      written = writeValues(output, OIIO::TypeDesc::UINT16, fileBuffer<uint16_t>(image, channels, plan.alpha), width,
+                            height, channels, progress);
       break;
     default:
-      written = output.write_image(OIIO::TypeDesc::FLOAT, fileBuffer<float>(image, channels, plan.alpha).data());
+      written = writeValues(output, OIIO::TypeDesc::FLOAT, fileBuffer<float>(image, channels, plan.alpha), width,
+                            height, channels, progress);
       break;
   }
   const std::string writeError = written ? std::string() : reasonGiven(output.geterror());
@@ -238,7 +259,7 @@ Status writeOrThrow(const Image& image, const std::filesystem::path& path, const
   if (takesCheckedProxy(output)) {
     CheckedFileProxy proxy(fd, temp.value().path().string());
     output.set_ioproxy(&proxy);
-    const Status written = writeThrough(plan.value(), temp.value().path(), image, path);
+    const Status written = writeThrough(plan.value(), temp.value().path(), image, path, options.progress);
     plan.value().output.reset();  // done with the proxy before it goes
     // The system's reason comes first: the writer's own complaint, if any, follows from it.
     if (const int error = proxy.finish(); error != 0) return lostWrite(error);
@@ -251,7 +272,7 @@ Status writeOrThrow(const Image& image, const std::filesystem::path& path, const
     // In memory nothing but the file-size limit fails a write (or memory itself, which is not
     // told apart): under a limit, a writer that failed or a file that does not read back whole
     // ran into it.
-    const Status written = writeThrough(plan.value(), memory.value().name(), image, path);
+    const Status written = writeThrough(plan.value(), memory.value().name(), image, path, options.progress);
     const bool underLimit = MemoryFile::underFileSizeLimit();
     if (!written && !(underLimit && plan.value().opened)) return written;
     if (underLimit && (!written || !readsBackWhole(plan.value(), memory.value().name()))) return lostWrite(EFBIG);

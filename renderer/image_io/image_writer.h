@@ -1,6 +1,7 @@
 #pragma once
 // Writing host-ordered images to files through OpenImageIO.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "renderer/image_io/expected.h"
@@ -15,6 +16,8 @@ struct WriteOptions {
   int compressionQuality = 0;  // 1..100 for lossy compression (JPEG, WebP); 0: the format's own
   std::string colorSpace;      // the values' colour space, tagged as oiio:ColorSpace; empty: none named
   bool halfFloat = false;      // float images as half where the format has it (OpenEXR): a half input's own type
+  // Told the part of the pixels written so far (0 to 1) as the writer goes, on the writing thread.
+  std::function<void(float portion)> progress;
 };
 
 // Writes the image in the format that the file's extension names (.png, .tif, .exr,

@@ -49,5 +49,25 @@ TEST(ProgressDisplay, DrawsOnlyWhenAskedOrOnATerminal) {
             "\rframe 1/2 [==========          ] 50%\rframe 2/2 [====================] 100%\n");
 }
 
+// A share of the work given apart from the count: the bar and percentage follow the share, the
+// count stays the frames done; a line said while the bar is shown goes below it.
+TEST(ProgressDisplay, ShowsAShareWithinAFrameAndSaysLinesBelowTheBar) {
+  EXPECT_EQ(formatProgressLine("frame", 0, 1, 0.25, 8), "frame 0/1 [==      ] 25%");
+  EXPECT_EQ(formatProgressLine("frame", 1, 2, 1.5, 4), "frame 1/2 [====] 100%");
+  std::FILE* file = std::tmpfile();
+  {
+    ProgressDisplay display(file, ProgressMode::Always);
+    display.update("frame", 0, 1, 0.5);
+    display.say("tesselon-render: warning: w\n");
+    display.update("frame", 1, 1, 1.0);
+  }
+  std::string text;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF;) text += char(c);
+  std::fclose(file);
+  EXPECT_EQ(text, "\rframe 0/1 [==========          ] 50%\ntesselon-render: warning: w\n"
+                  "\rframe 1/1 [====================] 100%\n");
+}
+
 }  // namespace
 }  // namespace tesselon

@@ -2,6 +2,8 @@
 // writes is what the plug-in renders on the headless host for the same input and values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <OpenImageIO/imageio.h>
 
 #include <cmath>
@@ -258,6 +260,33 @@ TEST(RenderCommand, ShowsProgressOnlyWhenAsked) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.err.find("frame 2/2"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find("error"), std::string::npos) << result.err;
+}
+
+// One long frame: the line moves as the host's iterators finish rows (the first half) and as
+// the writer writes rows (the second), only ever forward, and ends at the frame done.
+TEST(RenderCommand, ProgressMovesWithinASingleFrameThroughTheRenderAndTheWrite) {
+  ScratchFolder folder;
+  const ProgramResult result = runRenderer({"-o", (folder / "out.png").string(), "--depth", "16", "--rotation", "30",
+                                            "--threads", "1", "--progress"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::vector<int> percentages;
+  std::string last;
+  std::size_t start = 0;
+  while (start < result.err.size()) {
+    const std::size_t end = result.err.find_first_of("\r\n", start);
+    const std::string line = result.err.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (const std::size_t bar = line.rfind("] "); bar != std::string::npos && line.back() == '%') {
+      percentages.push_back(std::stoi(line.substr(bar + 2)));
+      last = line;
+    }
+    start = end == std::string::npos ? end : end + 1;
+  }
+  ASSERT_FALSE(percentages.empty()) << result.err;
+  EXPECT_TRUE(std::is_sorted(percentages.begin(), percentages.end())) << result.err;
+  EXPECT_TRUE(std::any_of(percentages.begin(), percentages.end(), [](int p) { return p > 0 && p < 50; })) << result.err;
+  EXPECT_TRUE(std::any_of(percentages.begin(), percentages.end(), [](int p) { return p > 50 && p < 100; }))
+      << result.err;
+  EXPECT_EQ(last, "frame 1/1 [====================] 100%");
 }
 
 TEST(RenderCommand, PrintsTheAboutTextAndTheDeclaredParameters) {
