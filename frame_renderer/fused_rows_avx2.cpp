@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "engine/tile_cell_mapping.h"
 #include "frame_renderer/fused_rows.h"
 #include "frame_renderer/fused_rows_lanes.h"
@@ -17,6 +19,7 @@
 
 namespace tesselon::frame_renderer::avx2 {
 
+#define TESSELON_GATHER_BITS 128  // the gather of kLanes 32-bit words
 constexpr int kLanes = 4;
 
 #include "frame_renderer/fused_rows_body.h"

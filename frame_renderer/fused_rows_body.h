@@ -70,6 +70,21 @@ inline Channels channelsOf(Words w) {
           asDoubles(reinterpret_cast<Ints>((w >> 16) & 0xFFu)), asDoubles(reinterpret_cast<Ints>(w >> 24))};
 }
 
+// The words at base + offsets, by the processor's gather where it has one.
+inline Words gathered(const uint32_t* base, Ints offsets) {
+#if TESSELON_GATHER_BITS == 256
+  return reinterpret_cast<Words>(
+      _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), reinterpret_cast<__m256i>(offsets), 4));
+#elif TESSELON_GATHER_BITS == 128
+  return reinterpret_cast<Words>(
+      _mm_i32gather_epi32(reinterpret_cast<const int*>(base), reinterpret_cast<__m128i>(offsets), 4));
+#else
+  Words words;
+  for (int i = 0; i < kLanes; ++i) words[i] = base[offsets[i]];
+  return words;
+#endif
+}
+
 // An 8-bit result from its exact numerator and denominator: rounded to nearest, halves up, and
 // held at 255, as the integer sampler's rounded quotient. Exact for numerators of at most 2^52
 // and denominators below 2^44 with quotients up to 255: a ratio that is not a half lies at
@@ -111,14 +126,10 @@ inline Channels bilinearLanes(const Frame& f, Ints x, Ints y, Masks active) {
                             : Ints{};
   const Ints across = right & inside;
   const Ints below = down & inside;
-  Words t00, t10, t01, t11;
-  for (int i = 0; i < kLanes; ++i) {
-    const uint32_t* p = f.input + first[i];
-    t00[i] = p[0];
-    t10[i] = p[across[i]];
-    t01[i] = p[below[i]];
-    t11[i] = p[below[i] + across[i]];
-  }
+  Words t00 = gathered(f.input, first);
+  Words t10 = gathered(f.input, first + across);
+  Words t01 = gathered(f.input, first + below);
+  Words t11 = gathered(f.input, first + below + across);
   const Words kept = reinterpret_cast<Words>(inside);
   t00 &= kept;
   t10 &= kept;
