@@ -172,33 +172,86 @@ inline Channels bilinearLanes(const Frame& f, Ints x, Ints y, Masks active) {
           roundedRatio(sum.blue, colourDenominator)};
 }
 
+// One axis of the area sampler's filter (pixel_services::axisTapsFor) in int32 lanes, for
+// positions below 2^30 in magnitude, where no step leaves int32: the first pixel, how many
+// follow it (at most three here), and the two end weights; every pixel between weighs 65536.
+struct AxisLanes {
+  Ints first, span, firstWeight, lastWeight;
+
+  // The weight of pixel first + k, 0 past the last.
+  Doubles weight(int k) const {
+    if (k == 0) return asDoubles(firstWeight);
+    return asDoubles(span == k ? lastWeight : (span > k ? Ints{} + 65536 : Ints{}));
+  }
+};
+
+inline AxisLanes axisLanesOf(Ints position, int32_t radius) {
+  if (radius > 0) {
+    const Ints lo = position - radius;
+    const Ints hi = position + radius;
+    const Ints first = (lo + 32768) >> 16;
+    const Ints last = (hi + 32767) >> 16;
+    const Ints firstEnd = first * 65536 + 32768;
+    const Ints lastStart = last * 65536 - 32768;
+    return {first, last - first, (hi < firstEnd ? hi : firstEnd) - lo, hi - (lo > lastStart ? lo : lastStart)};
+  }
+  const Ints fraction = position & 0xFFFF;
+  return {position >> 16, Ints{} + 1, 65536 - fraction, fraction};
+}
+
 // Area samples with at most four pixels on each axis (fusedRowsTake): sampleBox's integer sums,
-// which stay below 2^52 and so are exact in double, lane by lane.
+// which stay below 2^52 and so are exact in double, lane by lane. Lanes whose positions reach
+// 2^30 in magnitude take their taps one by one.
 inline Channels areaLanes(const Frame& f, Ints x, Ints y, Masks active) {
   constexpr int kTaps = 4;
-  Doubles wx[kTaps]{}, wy[kTaps]{};
-  Words taps[kTaps][kTaps]{};
-  Doubles total = splat(1.0);
+  constexpr int32_t kNear = int32_t{1} << 30;
   const int32_t xRadius = f.r.sampleParams.x_radius;
   const int32_t yRadius = f.r.sampleParams.y_radius;
-  for (int i = 0; i < kLanes; ++i) {
-    if (!active[i]) continue;
-    const pixel_services::AxisTaps tx = pixel_services::axisTapsFor(x[i], xRadius);
-    const pixel_services::AxisTaps ty = pixel_services::axisTapsFor(y[i], yRadius);
-    total[i] = double(tx.denominator) * double(ty.denominator);
+  const Ints near = narrowed(active) & (x < kNear) & (x > -kNear) & (y < kNear) & (y > -kNear);
+  const AxisLanes tx = axisLanesOf(near ? x : Ints{}, xRadius);
+  const AxisLanes ty = axisLanesOf(near ? y : Ints{}, yRadius);
+  Doubles wx[kTaps], wy[kTaps];
+  for (int k = 0; k < kTaps; ++k) {
+    wx[k] = tx.weight(k);
+    wy[k] = ty.weight(k);
+  }
+  Words taps[kTaps][kTaps];
+  for (int j = 0; j < kTaps; ++j) {
+    const Ints row = ty.first + j;
+    const Ints rowInside = near & narrowed(wy[j] != 0.0) & (row >= 0) & (row < int32_t(f.height));
     for (int k = 0; k < kTaps; ++k) {
-      const int64_t column = tx.first + k;
-      const int64_t row = ty.first + k;
-      wx[k][i] = column <= tx.last ? double(tx.weight(column)) : 0.0;
-      wy[k][i] = row <= ty.last ? double(ty.weight(row)) : 0.0;
+      const Ints column = tx.first + k;
+      const Ints inside = rowInside & narrowed(wx[k] != 0.0) & (column >= 0) &
+                          (column < int32_t(f.width));
+      // In unsigned arithmetic: lanes outside may wrap, and read pixel 0 instead.
+      const Ints offset = inside ? reinterpret_cast<Ints>(reinterpret_cast<Words>(row) * uint32_t(f.width) +
+                                                          reinterpret_cast<Words>(column))
+                                 : Ints{};
+      taps[j][k] = gathered(f.input, offset) & reinterpret_cast<Words>(inside);
     }
-    for (int j = 0; j < kTaps; ++j) {
-      const int64_t row = ty.first + j;
-      if (wy[j][i] == 0.0 || row < 0 || row >= f.height) continue;
-      const uint32_t* pixels = f.input + row * f.width;
+  }
+  const double denominatorX = xRadius > 0 ? 2.0 * xRadius : 65536.0;
+  const double denominatorY = yRadius > 0 ? 2.0 * yRadius : 65536.0;
+  Doubles total = splat(denominatorX * denominatorY);
+
+  const Masks far = active & ~asWide(near);
+  if (anyOf(far)) [[unlikely]] {
+    for (int i = 0; i < kLanes; ++i) {
+      if (!far[i]) continue;
+      const pixel_services::AxisTaps axisX = pixel_services::axisTapsFor(x[i], xRadius);
+      const pixel_services::AxisTaps axisY = pixel_services::axisTapsFor(y[i], yRadius);
+      total[i] = double(axisX.denominator) * double(axisY.denominator);
       for (int k = 0; k < kTaps; ++k) {
-        const int64_t column = tx.first + k;
-        if (wx[k][i] != 0.0 && column >= 0 && column < f.width) taps[j][k][i] = pixels[column];
+        const int64_t column = axisX.first + k;
+        const int64_t row = axisY.first + k;
+        wx[k][i] = column <= axisX.last ? double(axisX.weight(column)) : 0.0;
+        wy[k][i] = row <= axisY.last ? double(axisY.weight(row)) : 0.0;
+      }
+      for (int j = 0; j < kTaps; ++j) {
+        for (int k = 0; k < kTaps; ++k) {
+          const bool weighs = wy[j][i] != 0.0 && wx[k][i] != 0.0;
+          taps[j][k][i] = weighs ? f.at(axisX.first + k, axisY.first + j) : 0;
+        }
       }
     }
   }
