@@ -3,7 +3,7 @@
 # 3840 x 2160 file each of 8-bit PNG, 16-bit TIFF, half and float OpenEXR, and a sequence of
 # 48 frames, both programs on their default threads (all the hardware's). The render uses the
 # effect's defaults, which copy the input, so both write the same picture. Prints the median
-# seconds of each and their ratio.
+# seconds of each, their ratio and the target (at most 1.3 x for one file, 1.2 x for the sequence).
 # Usage: scripts/bench-renderer-io.sh BUILD_DIR [REPEATS] (after the build; default 5 repeats).
 set -euo pipefail
 
@@ -35,9 +35,9 @@ oiiotool "$work/pattern.tif" -d uint8 -o "$work/frame.png"
 for f in $(seq -w 1 48); do cp "$work/frame.png" "$work/seq.00$f.png"; done
 
 printf '%s hardware threads, %s repeats, medians in seconds\n' "$(nproc)" "$repeats"
-printf '%-34s %10s %16s %7s\n' "file" "oiiotool" "tesselon-render" "ratio"
-row() {  # label, repeats, then the oiiotool and the tesselon-render command lines as strings
-  local label=$1 times=$2 tool=$3 ours=$4 t=() r=()
+printf '%-34s %10s %16s %7s %8s\n' "file" "oiiotool" "tesselon-render" "ratio" "target"
+row() {  # label, repeats, target, then the oiiotool and the tesselon-render command lines as strings
+  local label=$1 times=$2 target=$3 tool=$4 ours=$5 t=() r=()
   for _ in $(seq "$times"); do
     # shellcheck disable=SC2086
     t+=("$(seconds $tool)")
@@ -47,13 +47,16 @@ row() {  # label, repeats, then the oiiotool and the tesselon-render command lin
   local tm rm
   tm=$(printf '%s\n' "${t[@]}" | median)
   rm=$(printf '%s\n' "${r[@]}" | median)
-  printf '%-34s %10.3f %16.3f %7.2f\n' "$label" "$tm" "$rm" "$(awk -v a="$rm" -v b="$tm" 'BEGIN { print a / b }')"
+  local ratio
+  ratio=$(awk -v a="$rm" -v b="$tm" 'BEGIN { printf "%.2f", a / b }')
+  printf '%-34s %10.3f %16.3f %7s %8s %s\n' "$label" "$tm" "$rm" "$ratio" "<= $target" \
+    "$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t) ? "met" : "not met" }')"
 }
 for input in in.png in.tif in-half.exr in-float.exr; do
   ext=${input##*.}
-  row "3840x2160 $input" "$repeats" "oiiotool $work/$input -o $work/tool.$ext" "$render $work/$input -o $work/ours.$ext"
+  row "3840x2160 $input" "$repeats" 1.3 "oiiotool $work/$input -o $work/tool.$ext" "$render $work/$input -o $work/ours.$ext"
 done
 # oiiotool takes most of a minute for the sequence: it runs once.
-row "48 frames 1920x1080 png" 1 \
+row "48 frames 1920x1080 png" 1 1.2 \
   "oiiotool --frames 1-48 $work/seq.%04d.png -o $work/tool-seq.%04d.png" \
   "$render $work/seq.%04d.png -o $work/ours-seq.%04d.png --frames 1-48"
