@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <numeric>
-#include <optional>
 #include <string>
 #include <cstdio>
 #include <system_error>
@@ -77,24 +76,28 @@ Expected<int64_t> parseInteger(std::string_view text, int64_t min, int64_t max) 
 
 namespace {
 
-// "0.5" as 1/2, "1.25" as 5/4: a decimal is the ratio of its digits to a power of ten, in
-// lowest terms. None when the text is not digits with one point.
-std::optional<Expected<PF_RationalScale>> decimalRatio(std::string_view text) {
+// Digits with one point in them, such as "0.5", ".25" or "2.".
+bool isDecimal(std::string_view text) {
   const std::string_view digits = withoutPlus(text);
   const std::size_t point = digits.find('.');
-  if (point == std::string_view::npos || digits.find_first_not_of("0123456789.") != std::string_view::npos ||
-      digits.find('.', point + 1) != std::string_view::npos || digits.size() == 1) {
-    return std::nullopt;
-  }
+  return point != std::string_view::npos && digits.find_first_not_of("0123456789.") == std::string_view::npos &&
+         digits.find('.', point + 1) == std::string_view::npos && digits.size() > 1;
+}
+
+// "0.5" as 1/2, "1.25" as 5/4: a decimal (isDecimal) is the ratio of its digits to a power of
+// ten, in lowest terms.
+Expected<PF_RationalScale> decimalRatio(std::string_view text) {
+  const std::string_view digits = withoutPlus(text);
+  const std::size_t point = digits.find('.');
   std::string whole(digits.substr(0, point));
   std::string fraction(digits.substr(point + 1));
   while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
   const std::string all = whole + fraction;
   const std::size_t significant = all.find_first_not_of('0');
-  if (significant == std::string::npos) return Expected<PF_RationalScale>(ratioFailure(text, "the ratio is 0"));
+  if (significant == std::string::npos) return ratioFailure(text, "the ratio is 0");
   auto inexact = [&] {
-    return Expected<PF_RationalScale>(ratioFailure(
-        text, "no ratio of whole numbers up to 2147483647 is exactly " + std::string(digits) + " (write it as NUM/DEN)"));
+    return ratioFailure(text, "no ratio of whole numbers up to 2147483647 is exactly " + std::string(digits) +
+                                  " (write it as NUM/DEN)");
   };
   // Up to 18 digits fit in 64 bits; more can only reduce to a ratio in range in cases too rare to try.
   if (all.size() - significant > 18 || fraction.size() > 18) return inexact();
@@ -104,13 +107,13 @@ std::optional<Expected<PF_RationalScale>> decimalRatio(std::string_view text) {
   const uint64_t common = std::gcd(num, den);
   num /= common, den /= common;
   if (num > uint64_t(INT32_MAX) || den > uint64_t(INT32_MAX)) return inexact();
-  return Expected<PF_RationalScale>(PF_RationalScale{int32_t(num), uint32_t(den)});
+  return PF_RationalScale{int32_t(num), uint32_t(den)};
 }
 
 }  // namespace
 
 Expected<PF_RationalScale> parseRatio(std::string_view text) {
-  if (std::optional<Expected<PF_RationalScale>> decimal = decimalRatio(text)) return *decimal;
+  if (isDecimal(text)) return decimalRatio(text);
   const std::size_t slash = text.find('/');
   Expected<int64_t> num = parseInteger(text.substr(0, slash), 1, INT32_MAX);
   if (!num) return ratioFailure(text, "numerator " + num.error());
