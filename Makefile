@@ -1,7 +1,7 @@
 # Entry points; each calls the install script first so that it runs on a fresh machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test-deps test test-release test-windows test-asan test-tsan test-fuzz coverage demo bench bench-frei0r clean
+.PHONY: deps test-deps test test-release test-windows test-asan test-tsan test-fuzz coverage demo bench bench-frei0r bench-web clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -103,6 +103,13 @@ bench-frei0r: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target tesselon_frei0r
 	python3 scripts/frei0r_speed.py build/release
+
+# The page's module in Chromium against the native frame renderer, side by side (a few minutes).
+bench-web: test-deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target tesselon-frame-timing tesselon-render tesselon_web_modules
+	ctest --preset release -R web.npm_ci
+	node --no-experimental-fetch scripts/web_speed.mjs build/release
 
 clean:
 	rm -rf build

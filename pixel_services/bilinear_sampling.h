@@ -18,10 +18,11 @@
 #include "host_interface/ae_effect.h"
 #include "pixel_services/pixel_buffer.h"
 
-// The 8-bit and float samples take SSE2 where the processor has it, also where SSE2 is
-// emulated on WebAssembly's SIMD, which is faster there than the scalar forms below once the
-// truncation is wasm's own. TESSELON_SCALAR_SAMPLING takes the scalar forms (to compare them).
-#if defined(__SSE2__) && !defined(TESSELON_SCALAR_SAMPLING)
+// The 8-bit and float samples take SSE2 where the processor has it. Where SSE2 is emulated on
+// WebAssembly's SIMD, the scalar forms below are faster (draft frames about 7 % in interleaved
+// runs), so the WebAssembly build takes them unless TESSELON_WASM_SSE2_SAMPLING asks for the
+// SSE2 forms, to compare the two.
+#if defined(__SSE2__) && (!defined(__wasm__) || defined(TESSELON_WASM_SSE2_SAMPLING))
 #define TESSELON_SSE2_SAMPLING 1
 #include "engine/truncation_sse2.h"
 #endif

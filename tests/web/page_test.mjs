@@ -238,6 +238,21 @@ describe('the page from a cross-origin isolated server (threads)', () => {
       const expected = await renderWithRenderer(folder.path, `isolated-${query}`,
         ['--horizontal-scale', '130', '--vertical-scale', '70', '--rotation', '-40', '--pixel-aspect', '16/15']);
       assert.equal(firstDifference(saved.rgba, expected.rgba), null, query);
+      // A new picture's renderer is made while the old one still holds its threads.
+      let input;
+      // Opaque pictures: a canvas reads semi-transparent pixels through premultiplied colour.
+      for (const size of ['800x600', '1000x500']) {
+        input = join(folder.path, `isolated-${query}input-${size}.png`);
+        await run('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', `testsrc2=size=${size}`, '-frames:v', '1',
+          '-pix_fmt', 'rgba', input]);
+        const since = await rendersSoFar(page);
+        await (await page.$('#file')).uploadFile(input);
+        await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, { timeout: 60000 }, since);
+      }
+      const picked = await savedPng(page);
+      const expectedPicked = await renderWithRenderer(folder.path, `isolated-${query}picked`,
+        ['--horizontal-scale', '130', '--vertical-scale', '70', '--rotation', '-40', '--pixel-aspect', '16/15'], input);
+      assert.equal(firstDifference(picked.rgba, expectedPicked.rgba), null, `${query} picture`);
       await page.close();
     }
   });

@@ -43,7 +43,10 @@ async function loadModule() {
   const threads = asked || Math.min(navigator.hardwareConcurrency || 1, 16);
   if (self.crossOriginIsolated && threads > 1) {
     await loadScript('tesselon-threads.js');
-    const module = await createTesselonModule({ threadPoolSize: threads - 1 });
+    // A renderer keeps threads - 1 workers for its life, and a new picture's renderer is made
+    // before the old one is let go (which keeps it where the new one fails): room for both.
+    // Without a worker for each, a render would wait for one forever.
+    const module = await createTesselonModule({ threadPoolSize: 2 * (threads - 1) });
     return { module, threads };
   }
   await loadScript('tesselon.js');
