@@ -85,11 +85,15 @@ coverage: deps
 	@echo "HTML report: build/coverage/html/index.html"
 
 # The built-in test pattern through the plug-in with a few settings, a contact sheet of them,
-# and a sample picture through the plug-in and through the frei0r filter in ffmpeg, in out/demo/.
+# and a sample picture through the plug-in and through the frei0r filter in ffmpeg, in out/demo/;
+# and the page in the browser, built in build/web/page.
 demo: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target tesselon-render tesselon-contact-sheet tesselon_frei0r
+	cmake --build --preset release -j $(JOBS) --target tesselon-render tesselon-contact-sheet tesselon_frei0r tesselon_web_modules
 	bash scripts/demo.sh build/release
+	@echo "The page in the browser: open build/web/page/index.html, or serve it with"
+	@echo "  python3 -m http.server --bind 127.0.0.1 --directory build/web/page 8000"
+	@echo "and open http://127.0.0.1:8000/ (docs/web.md)"
 
 # The benchmarks beside OpenCV (a few minutes), ending with the ratio table; the raw runs go
 # to build/release/bench/results.json.
