@@ -1,7 +1,6 @@
 // A screenshot of the page for the documentation: the page from a static server on the
 // loopback in headless Chromium, at the values given, written as a PNG.
 // Usage: node --no-experimental-fetch scripts/web_screenshot.mjs BUILD_FOLDER OUTPUT.png [QUERY]
-import { execFileSync } from 'node:child_process';
 import { join, resolve } from 'node:path';
 
 const build = resolve(process.argv[2] ?? 'build/release');
@@ -9,7 +8,6 @@ const output = resolve(process.argv[3] ?? 'out/web-page.png');
 const query = process.argv[4] ?? 'horizontal-scale=80&vertical-scale=80&tile-size=12&rotation=30';
 process.env.TESSELON_RENDER ??= join(build, 'bin', 'tesselon-render');
 process.env.TESSELON_WEB_PAGE ??= resolve(build, '..', 'web', 'page');
-process.env.TESSELON_CHROMIUM ??= execFileSync('bash', ['-c', 'command -v chromium || command -v chromium-browser']).toString().trim();
 process.env.TESSELON_FREI0R_FOLDER ??= join(build, 'frei0r');
 process.chdir(join(build, 'tests', 'web'));  // where npm ci put puppeteer-core
 const { launchChromium, serve, settings } = await import(new URL('../tests/web/support.mjs', import.meta.url).href);

@@ -3,7 +3,7 @@
 // node. Every process a test starts is stopped by its PID, and every folder is its own.
 import { execFile, spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
@@ -13,14 +13,25 @@ import { inflateSync } from 'node:zlib';
 const require = createRequire(import.meta.url);
 export const run = promisify(execFile);
 
+// Chromium from the setting, else the first of its names on the PATH.
+function chromiumPath() {
+  if (process.env.TESSELON_CHROMIUM) return process.env.TESSELON_CHROMIUM;
+  for (const folder of (process.env.PATH ?? '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      if (folder && existsSync(join(folder, name))) return join(folder, name);
+    }
+  }
+  return undefined;
+}
+
 export const settings = {
   renderer: process.env.TESSELON_RENDER,
   page: process.env.TESSELON_WEB_PAGE,
-  chromium: process.env.TESSELON_CHROMIUM,
+  chromium: chromiumPath(),
   frei0rFolder: process.env.TESSELON_FREI0R_FOLDER,
 };
 for (const [name, value] of Object.entries(settings)) {
-  if (!value) throw new Error(`setting ${name} missing (set by CTest)`);
+  if (!value) throw new Error(`setting ${name} missing (set by CTest; Chromium is looked up on the PATH)`);
 }
 
 export function scratchFolder(name) {
