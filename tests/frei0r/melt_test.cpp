@@ -40,9 +40,15 @@ ProgramResult runMelt(const std::filesystem::path& folder, const Image& still, i
 void expectFramesAsRenderer(const Image& still, int last, const std::vector<std::string>& properties,
                             const std::vector<std::string>& rendererOptions, int threads = 1) {
   const ScratchFolder scratch;
-  const ProgramResult run = runMelt(scratch.path(), still, last, properties, threads);
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  const std::vector<Frame> filtered = readRawFrames(scratch / "out.raw", still.width(), still.height());
+  // melt 7.12 now and then ends with status 0 before its consumer has written a single frame when
+  // the machine is heavily loaded (about one run in a hundred with forty at once, this filter in
+  // the chain); such a run says nothing about the filter, so it is tried once more.
+  std::vector<Frame> filtered;
+  for (int attempt = 0; attempt < 2 && filtered.empty(); ++attempt) {
+    const ProgramResult run = runMelt(scratch.path(), still, last, properties, threads);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    filtered = readRawFrames(scratch / "out.raw", still.width(), still.height());
+  }
   const std::vector<Frame> rendered =
       rendererFrames((scratch / "input.png").string(), 0, last, rendererOptions, scratch.path());
   ASSERT_EQ(filtered.size(), size_t(last + 1));
