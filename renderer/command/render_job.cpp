@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "renderer/image_io/image_limits.h"
@@ -153,6 +154,17 @@ Expected<RenderJob> makeRenderJob(const CommandLine& line) {
     Expected<int64_t> maxPixels = parseInteger(line.maxPixels, 1, INT64_MAX);
     if (!maxPixels) return optionFailure("--max-pixels", maxPixels.error());
     job.maxPixels = uint64_t(maxPixels.value());
+  }
+  // A raw frame's size comes from the command line, not a header: the same limit applies
+  // before a frame of that size is allocated.
+  if (job.rawInput) {
+    const uint64_t pixels = uint64_t(job.rawInput->width) * uint64_t(job.rawInput->height);
+    if (pixels > job.maxPixels) {
+      return optionFailure("--raw", std::to_string(job.rawInput->width) + " x " +
+                                        std::to_string(job.rawInput->height) + " pixels, more than the limit of " +
+                                        std::to_string(job.maxPixels) + " pixels (" + kMaxPixelsOption +
+                                        " raises it)");
+    }
   }
 
   job.path = line.legacyRender ? RenderPath::Legacy : RenderPath::Smart;

@@ -318,6 +318,10 @@ const UsageCase kUsage[] = {
     {"SizeForAFile", {"in.png", "-o", "-", "--raw", "8x8"}, "--raw: gives the size of the frames on standard input"},
     {"FrameRangeFromStdin", {"-", "-o", "-", "--raw", "8x8", "--frames", "1-3"}, "give the number of the first only"},
     {"OneFileFromStdin", {"-", "-o", "out.png", "--raw", "8x8"}, "out.png: frames from standard input need a frame field"},
+    {"SizeOverTheLimit", {"-", "-o", "-", "--raw", "20000x20000"},
+     "--raw: 20000 x 20000 pixels, more than the limit of 100000000 pixels (--max-pixels raises it)"},
+    {"SizeOverAGivenLimit", {"-", "-o", "-", "--raw", "8x8", "--max-pixels", "63"},
+     "--raw: 8 x 8 pixels, more than the limit of 63 pixels"},
     {"ChunkOfStdout", {"in.png", "-o", "-", "--frames", "0-9", "--chunk", "1/2"}, "--chunk takes the frames of files"},
 };
 
