@@ -7,6 +7,7 @@ malformed markers are refused, and that nothing a block starts outlives the run.
 Usage: run_doc_blocks_test.py RUNNER --source ROOT --bin DIR --frei0r DIR
 """
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -157,7 +158,10 @@ class RunnerTest(unittest.TestCase):
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline and _running(pid):
             time.sleep(0.05)
-        self.assertFalse(_running(pid), f"process {pid} from the block is still running")
+        still_running = _running(pid)
+        if still_running:
+            os.kill(pid, signal.SIGKILL)  # a failing run leaves nothing behind either
+        self.assertFalse(still_running, f"process {pid} from the block is still running")
 
 
 def _running(pid):
