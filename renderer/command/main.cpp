@@ -67,7 +67,7 @@ int run(int argc, char** argv) {
   static const std::vector<DeclaredParameter> kNone;
   const std::vector<DeclaredParameter>& parameters = setUp ? session.value()->parameters() : kNone;
 
-  CLI::App app{"Applies the Tesselon effect to an image, a frame sequence or a built-in test pattern.",
+  CLI::App app{"Applies the Tesselon effect to an image, a frame sequence, a movie, raw frames from a pipe or a built-in test pattern.",
                "tesselon-render"};
   app.footer(
       "Effect values are a number, or keyframes FRAME:VALUE,... with straight lines between keys, such as "
