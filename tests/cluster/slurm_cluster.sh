@@ -64,12 +64,12 @@ cluster_start() {
   CLUSTER_PIDS+=($!)
   cluster_wait_for 10 test -S "$root/munge-run/munge.socket" || { cluster_log "munged did not start"; return 1; }
 
-  local host
-  host=$(hostname -s)
+  local node
+  node=$(hostname -s)
   export SLURM_CONF=$root/slurm/slurm.conf
   cat >"$SLURM_CONF" <<CONF
 ClusterName=tesselon-test
-SlurmctldHost=$host(127.0.0.1)
+SlurmctldHost=$node(127.0.0.1)
 SlurmctldPort=6817
 SlurmdPort=6818
 SlurmUser=root
@@ -96,8 +96,8 @@ PlugStackConfig=$root/slurm/plugstack.conf
 ReturnToService=2
 SchedulerParameters=batch_sched_delay=0
 MaxArraySize=1001
-NodeName=$host NodeAddr=127.0.0.1 CPUs=$(nproc) State=UNKNOWN
-PartitionName=render Nodes=$host Default=YES MaxTime=INFINITE State=UP
+NodeName=$node NodeAddr=127.0.0.1 CPUs=$(nproc) State=UNKNOWN
+PartitionName=render Nodes=$node Default=YES MaxTime=INFINITE State=UP
 CONF
   : >"$root/slurm/plugstack.conf"
 
