@@ -119,6 +119,17 @@ fi
 grep -q -e "--rotatoin (did you mean --rotation?)" "$T/typo.err" || fail "the misspelt option: $(cat "$T/typo.err")"
 [ -z "$(slurm squeue -h)" ] || fail "a submission with a misspelt option sent a job"
 
+# The output named after the input that -- marks, as the renderer reads its arguments too.
+mkdir "$T/after $odd"
+job=$("$submitter" submit --frames 1-2 --tasks 1 -- "${render_args[@]}" -o "$T/after $odd/out $odd.####.png") ||
+  fail "a submission with -o after the input was refused"
+wait_for_job "$job"
+for frame in 1 2; do
+  cmp -s "$T/local/$(printf 'out.%04d.png' "$frame")" "$T/after $odd/$(frame_name "$frame")" ||
+    fail "frame $frame with -o after the input differs from the local run"
+done
+[ -f "$T/after $odd/tesselon-${job}_1.log" ] || fail "the log of the task with -o after the input is not beside its output"
+
 # Three tasks on one thread each; the second is cancelled once it has written two of its 16
 # frames (17-32) and before it has written them all.
 out="$T/resumed $odd/out $odd.####.png"
