@@ -2,6 +2,7 @@
 input picture, a project rendered by melt as raw RGBA, and tesselon-render's frames of the same
 settings, compared byte for byte."""
 import os
+import shutil
 import subprocess
 
 WIDTH, HEIGHT = 160, 90
@@ -56,4 +57,35 @@ def frame_differences(rendered_by_melt, rendered, last):
         if a != b:
             differing = sum(1 for x, y in zip(a, b) if x != y)
             problems.append(f"frame {frame}: {differing} bytes differ")
+    return problems
+
+
+def run_editor_until_saved(editor, attempts, run, written, project, expected, saved_values):
+    """Runs the editor on a fresh copy of the written project until it saves the expected values;
+    returns the last attempt's problems. The clicks and keys go by time, not by what is on
+    screen: on a busy machine a widget can come up late, so a run whose saved values are not
+    those typed is tried again."""
+    problems = []
+    for attempt in range(attempts):
+        shutil.copy(written, project)
+        problems = run(attempt)
+        if not problems:
+            values = saved_values(project)
+            if values != expected:
+                problems.append(f"{editor} saved {values}, not {expected}")
+        if not problems:
+            break
+        print(f"attempt {attempt + 1}: " + "; ".join(problems), flush=True)
+    return problems
+
+
+def projects_against_renderer(melt, render, ffmpeg, picture, last, module_folder, folder, projects):
+    """Each (name, project, renderer options) rendered by melt against tesselon-render; the
+    differences found."""
+    problems = []
+    for name, path, options in projects:
+        frames_from_melt = melt_frames(melt, path, last, module_folder, folder)
+        rendered = renderer_frames(render, ffmpeg, picture, last, options, folder)
+        problems += [f"the {name} project in melt against tesselon-render: {p}"
+                     for p in frame_differences(frames_from_melt, rendered, last)]
     return problems

@@ -16,7 +16,7 @@ import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
 
-from editor_frames import frame_differences, install, make_input, melt_frames, renderer_frames
+from editor_frames import install, make_input, projects_against_renderer, run_editor_until_saved
 from editor_layouts import SHOTCUT
 from editor_projects import shotcut_project
 from editor_session import EditorSession, missing_programs
@@ -96,24 +96,13 @@ def main():
             out.write(shotcut_project(picture, WRITTEN))
         project = os.path.join(folder, "project.mlt")
 
-        # The clicks and keys go by time, not by what is on screen: on a busy machine a widget
-        # can come up late, so a run whose saved values are not those typed is tried once more.
-        for attempt in range(ATTEMPTS):
-            shutil.copy(written, project)
-            run_problems = run_shotcut(os.path.join(folder, f"session{attempt}"), module_folder, program, project)
-            if not run_problems:
-                values = saved_values(project)
-                if values != SAVED:
-                    run_problems.append(f"Shotcut saved {values}, not {SAVED}")
-            if not run_problems:
-                break
-            print(f"attempt {attempt + 1}: " + "; ".join(run_problems), flush=True)
-        problems += run_problems
-        for name, path, options in (("written", written, WRITTEN_OPTIONS), ("saved", project, SAVED_OPTIONS)):
-            frames_from_melt = melt_frames(melt, path, LAST_FRAME, module_folder, folder)
-            rendered = renderer_frames(render, ffmpeg, picture, LAST_FRAME, options, folder)
-            problems += [f"the {name} project in melt against tesselon-render: {p}"
-                         for p in frame_differences(frames_from_melt, rendered, LAST_FRAME)]
+        problems += run_editor_until_saved(
+            "Shotcut", ATTEMPTS,
+            lambda attempt: run_shotcut(os.path.join(folder, f"session{attempt}"), module_folder, program, project),
+            written, project, SAVED, saved_values)
+        problems += projects_against_renderer(
+            melt, render, ffmpeg, picture, LAST_FRAME, module_folder, folder,
+            (("written", written, WRITTEN_OPTIONS), ("saved", project, SAVED_OPTIONS)))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     for problem in problems:
