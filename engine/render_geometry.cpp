@@ -5,18 +5,8 @@ namespace tesselon {
 TileRenderInputs tileRenderInputsOf(const RenderGeometry& geometry, const TileParams& values, bool smartRender,
                                     bool highQuality) {
   TileRenderInputs inputs;
+  static_cast<RenderGeometry&>(inputs) = geometry;
   inputs.paramValues = values;
-  inputs.downsampleX = geometry.downsampleX;
-  inputs.downsampleY = geometry.downsampleY;
-  inputs.pixelAspect = geometry.pixelAspect;
-  inputs.inputWidth = geometry.inputWidth;
-  inputs.inputHeight = geometry.inputHeight;
-  inputs.inputOriginX = geometry.inputOriginX;
-  inputs.inputOriginY = geometry.inputOriginY;
-  inputs.outputOriginX = geometry.outputOriginX;
-  inputs.outputOriginY = geometry.outputOriginY;
-  inputs.layerWidth = geometry.layerWidth;
-  inputs.layerHeight = geometry.layerHeight;
   inputs.smartRender = smartRender;
   inputs.highQuality = highQuality;
   return inputs;

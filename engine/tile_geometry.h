@@ -31,8 +31,9 @@ struct TileParams {
   bool cutTiles = true;
 };
 
-struct TileRenderInputs {
-  TileParams paramValues;
+// The geometry of one render in plain numbers: downsampling, pixel aspect, the input's size,
+// both images' origins and the layer's size.
+struct RenderGeometry {
   Ratio downsampleX;
   Ratio downsampleY;
   Ratio pixelAspect;
@@ -40,6 +41,11 @@ struct TileRenderInputs {
   int32_t inputOriginX = 0, inputOriginY = 0;
   int32_t outputOriginX = 0, outputOriginY = 0;
   int32_t layerWidth = 0, layerHeight = 0;  // read only on the smart-render path
+};
+
+// A render's geometry with the effect's values and what the render is asked for.
+struct TileRenderInputs : RenderGeometry {
+  TileParams paramValues;
   bool smartRender = false;
   bool highQuality = false;
   void* effectRef = nullptr;
