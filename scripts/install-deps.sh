@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, the demo and the benchmarks need; with --tests
+# Installs the Debian packages that building, the demo and the benchmarks need (the benchmarks'
+# photographs come from plasma-workspace-wallpapers, scripts/bench-photographs.sh); with --tests
 # also those that only the tests run (make test passes it, make demo does not).
 # Idempotent: when everything is present it does nothing. As root it runs apt-get;
 # otherwise it prints the exact command to run and stops.
@@ -17,6 +18,7 @@ packages=(
   clang libclang-rt-14-dev libfuzzer-14-dev
   frei0r-plugins-dev ffmpeg melt
   emscripten
+  plasma-workspace-wallpapers
 )
 
 # Only the tests run these: the editors under a virtual X server; Slurm's daemons, clients and
