@@ -8,7 +8,7 @@
 
 namespace tesselon::bench {
 
-test_support::EffectValues tileSettingOf(TileWork work) {
+EffectValues tileSettingOf(TileWork work) {
   // Scales, Tile Size 10 %, Rotation 30 degrees, Cut Tiles.
   switch (work) {
     case TileWork::Plain:
@@ -113,7 +113,7 @@ TileRenderInputs renderInputsOf(TileWork work, const headless::World& input, boo
   in.downsample_x = in.downsample_y = in.pixel_aspect_ratio = PF_RationalScale{1, 1};
   in.width = input.width();
   in.height = input.height();
-  return renderInputsOf(in, *input.record(), *input.record(), test_support::tileParamsOf(tileSettingOf(work)), true,
+  return renderInputsOf(in, *input.record(), *input.record(), tileSettingOf(work), true,
                         highQuality);
 }
 

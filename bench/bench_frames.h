@@ -24,7 +24,7 @@ inline constexpr FrameSize k8k{7680, 4320};
 // below the overlap threshold (one sample, clip and fade) and with overlap (two samples, blend).
 enum class TileWork { Plain, CutNoOverlap, CutOverlap };
 
-test_support::EffectValues tileSettingOf(TileWork work);
+EffectValues tileSettingOf(TileWork work);
 const char* tileWorkName(TileWork work);   // in benchmark names: "plain", "cut", "cut+overlap"
 const char* tileWorkTitle(TileWork work);  // in the table: "Plain", "Cut, overlap off", "Cut, overlap on"
 

@@ -32,7 +32,7 @@ void runFusedFrame(benchmark::State& state, FrameSize size, TileWork work, Quali
     return;
   }
   FrameValues values;
-  values.params = test_support::tileParamsOf(tileSettingOf(work));
+  values.params = tileSettingOf(work);
   values.highQuality = quality == Quality::High;
   for (auto _ : state) {
     renderer.render(values, input.data(), output.data());

@@ -2,7 +2,7 @@
 
 namespace tesselon {
 
-TileRenderInputs tileRenderInputsOf(const RenderGeometry& geometry, const TileParams& values, bool smartRender,
+TileRenderInputs tileRenderInputsOf(const RenderGeometry& geometry, const EffectValues& values, bool smartRender,
                                     bool highQuality) {
   TileRenderInputs inputs;
   static_cast<RenderGeometry&>(inputs) = geometry;

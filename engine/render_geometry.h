@@ -9,7 +9,7 @@
 namespace tesselon {
 
 // The image, effect reference and sampler stay unset: the caller knows them.
-TileRenderInputs tileRenderInputsOf(const RenderGeometry& geometry, const TileParams& values, bool smartRender,
+TileRenderInputs tileRenderInputsOf(const RenderGeometry& geometry, const EffectValues& values, bool smartRender,
                                     bool highQuality);
 
 // A whole frame rendered at full resolution as a smart render: the layer is the frame, the

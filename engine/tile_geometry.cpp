@@ -67,7 +67,7 @@ void setSamplingRadii(SampleParams& block, double fadeWidthX, double fadeWidthY,
 }  // namespace
 
 TileRenderPlan planTileRender(const TileRenderInputs& in, const MathFunctions& maths) {
-  const TileParams& params = in.paramValues;
+  const EffectValues& params = in.paramValues;
   const ScaleFactors sf = computeScaleFactors(in.downsampleX, in.downsampleY, in.pixelAspect);
   const double layerW = in.inputWidth * sf.pixelToLayerX;
   const double layerH = in.inputHeight * sf.pixelToLayerY;

@@ -1,8 +1,9 @@
 #pragma once
-// From five parameter values and the geometry of one render to a render plan:
+// From the effect's values and the geometry of one render to a render plan:
 // clear, copy, or map tiles with a complete per-render TileMapRecord.
 #include <cstdint>
 
+#include "engine/effect_parameters.h"
 #include "engine/pixel_types.h"
 
 namespace tesselon {
@@ -22,15 +23,6 @@ struct ScaleFactors {
   double layerToFixedY;
 };
 
-// The five parameter values at the current time.
-struct TileParams {
-  double horizontalScalePct = 100.0;
-  double verticalScalePct = 100.0;
-  double tileSizePct = 10.0;
-  double rotationDeg = 0.0;
-  bool cutTiles = true;
-};
-
 // The geometry of one render in plain numbers: downsampling, pixel aspect, the input's size,
 // both images' origins and the layer's size.
 struct RenderGeometry {
@@ -45,7 +37,7 @@ struct RenderGeometry {
 
 // A render's geometry with the effect's values and what the render is asked for.
 struct TileRenderInputs : RenderGeometry {
-  TileParams paramValues;
+  EffectValues paramValues;
   bool smartRender = false;
   bool highQuality = false;
   void* effectRef = nullptr;

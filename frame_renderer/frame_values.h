@@ -5,7 +5,7 @@
 namespace tesselon {
 
 struct FrameValues {
-  TileParams params;        // the five values in the effect's units
+  EffectValues params;      // the parameters in the effect's units
   bool highQuality = true;  // off is Draft
   Ratio pixelAspect;        // the layer's pixel aspect, width / height
 };

@@ -2,78 +2,87 @@
 
 #include <cstring>
 
+#include "engine/effect_parameters.h"
 #include "plugin/param_indices.h"
 
 namespace tesselon {
 namespace {
 
-constexpr PF_Fixed fixed(int32_t whole) { return static_cast<PF_Fixed>(whole * 65536); }
+// A value of the table as the host's 16.16 number; the table's numbers are all whole steps.
+constexpr PF_Fixed fixedOf(double value) { return static_cast<PF_Fixed>(value * 65536.0); }
 
-struct FixedRange {
-  PF_Fixed validMin, validMax, sliderMin, sliderMax, dephault;
-};
+constexpr bool isWholeStep(double value) { return static_cast<double>(fixedOf(value)) == value * 65536.0; }
 
-struct Declaration {
-  A_long id;
-  PF_ParamType type;
-  const char* name;
-  FixedRange range;  // sliders only
-};
+constexpr bool slidersInWholeSteps() {
+  for (const EffectParameter& p : kEffectParameters) {
+    if (p.kind != EffectParameterKind::Slider) continue;
+    for (const double v : {p.validMin, p.validMax, p.sliderMin, p.sliderMax, p.defaultValue}) {
+      if (!isWholeStep(v)) return false;
+    }
+  }
+  return true;
+}
+static_assert(slidersInWholeSteps());
 
-constexpr FixedRange kScaleRange = {fixed(-2000), fixed(2000), fixed(-100), fixed(100), fixed(100)};
-constexpr FixedRange kTileSizeRange = {fixed(1), fixed(200), fixed(4), fixed(50), fixed(10)};
-static_assert(kScaleRange.validMin == -131072000 && kScaleRange.sliderMin == -6553600);
-static_assert(kTileSizeRange.validMax == 13107200 && kTileSizeRange.dephault == 655360);
+// An angle is declared with its default only: its range is the 16.16 number's.
+constexpr bool anglesSpanTheFixedRange() {
+  for (const EffectParameter& p : kEffectParameters) {
+    if (p.kind == EffectParameterKind::Angle &&
+        (p.validMin != kFixedValueMin || p.validMax != kFixedValueMax || !isWholeStep(p.defaultValue))) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(anglesSpanTheFixedRange());
 
-// The checkbox has no name of its own; its label is the text beside the box.
-constexpr char kCutTilesLabel[] = "Cut Tiles";
+// The numbers the host has always been given for the scales and Tile Size.
+static_assert(fixedOf(effectParameter(EffectParameterId::HorizontalScale).validMin) == -131072000);
+static_assert(fixedOf(effectParameter(EffectParameterId::HorizontalScale).sliderMin) == -6553600);
+static_assert(fixedOf(effectParameter(EffectParameterId::TileSize).validMax) == 13107200);
+static_assert(fixedOf(effectParameter(EffectParameterId::TileSize).defaultValue) == 655360);
 
-constexpr Declaration kDeclarations[] = {
-    {kHorizontalScaleParam, PF_Param_FIX_SLIDER, "Horizontal Scale", kScaleRange},
-    {kVerticalScaleParam, PF_Param_FIX_SLIDER, "Vertical Scale", kScaleRange},
-    {kTileSizeParam, PF_Param_FIX_SLIDER, "Tile Size", kTileSizeRange},
-    {kRotationParam, PF_Param_ANGLE, "Rotation", {}},
-    {kCutTilesParam, PF_Param_CHECKBOX, "", {}},
-};
-
-void describe(const Declaration& declaration, const PF_ANSICallbacks& ansi, PF_ParamDef& def) {
-  def.param_type = declaration.type;
-  ansi.strcpy(def.name, declaration.name);
-  switch (declaration.type) {
-    case PF_Param_FIX_SLIDER: {
+void describe(const EffectParameter& parameter, const PF_ANSICallbacks& ansi, PF_ParamDef& def) {
+  switch (parameter.kind) {
+    case EffectParameterKind::Slider: {
+      def.param_type = PF_Param_FIX_SLIDER;
+      ansi.strcpy(def.name, parameter.name);
       PF_FixedSliderDef& slider = def.u.fd;
-      slider.value = declaration.range.dephault;
-      slider.dephault = declaration.range.dephault;
-      slider.valid_min = declaration.range.validMin;
-      slider.valid_max = declaration.range.validMax;
-      slider.slider_min = declaration.range.sliderMin;
-      slider.slider_max = declaration.range.sliderMax;
-      slider.precision = 1;
+      slider.value = fixedOf(parameter.defaultValue);
+      slider.dephault = fixedOf(parameter.defaultValue);
+      slider.valid_min = fixedOf(parameter.validMin);
+      slider.valid_max = fixedOf(parameter.validMax);
+      slider.slider_min = fixedOf(parameter.sliderMin);
+      slider.slider_max = fixedOf(parameter.sliderMax);
+      slider.precision = static_cast<A_short>(parameter.precision);
       slider.display_flags = PF_ValueDisplayFlag_NONE;
       break;
     }
-    case PF_Param_ANGLE:
-      def.u.ad.value = 0;
-      def.u.ad.dephault = 0;
+    case EffectParameterKind::Angle:
+      def.param_type = PF_Param_ANGLE;
+      ansi.strcpy(def.name, parameter.name);
+      def.u.ad.value = fixedOf(parameter.defaultValue);
+      def.u.ad.dephault = fixedOf(parameter.defaultValue);
       break;
-    case PF_Param_CHECKBOX:
-      def.u.bd.value = 1;
-      def.u.bd.dephault = 1;
-      def.u.bd.u.nameptr = kCutTilesLabel;
-      break;
-    default:
+    case EffectParameterKind::Checkbox:
+      // A checkbox has no name of its own; its label is the text beside the box.
+      def.param_type = PF_Param_CHECKBOX;
+      ansi.strcpy(def.name, "");
+      def.u.bd.value = parameter.defaultValue != 0 ? 1 : 0;
+      def.u.bd.dephault = parameter.defaultValue != 0 ? 1 : 0;
+      def.u.bd.u.nameptr = parameter.name;
       break;
   }
-  def.uu.id = declaration.id;
+  def.uu.id = paramIndexOf(parameter.id);
 }
 
 }  // namespace
 
 PF_Err setupParams(PF_InData* in_data, PF_OutData* out_data) {
   PF_ParamDef def;
-  for (const Declaration& declaration : kDeclarations) {
+  for (const EffectParameter& parameter : kEffectParameters) {
     std::memset(&def, 0, sizeof def);
-    describe(declaration, in_data->utils->ansi, def);
+    describe(parameter, in_data->utils->ansi, def);
     const PF_Err err = in_data->inter.add_param(in_data->effect_ref, -1, &def);
     if (err != PF_Err_NONE) return err;
   }

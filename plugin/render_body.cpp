@@ -1,8 +1,10 @@
 // The three render bodies: one procedure, differing only in the depth's sampling suite,
 // cut kernel and pixel iterator.
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
+#include "engine/effect_parameters.h"
 #include "engine/tile_geometry.h"
 #include "engine/tile_kernels.h"
 #include "plugin/engine_bridge.h"
@@ -59,22 +61,41 @@ struct DepthFloat {
   }
 };
 
-// The parameters at the render's time, read in the order 1, 2, 4, 3, then the checkbox.
-TileParams readTileParams(PF_InData* in) {
+// The order in which a render reads the parameters: the sliders and the angle first, Rotation
+// before Tile Size, then the checkbox. Every parameter of the table is read exactly once.
+constexpr EffectParameterId kReadOrder[] = {EffectParameterId::HorizontalScale, EffectParameterId::VerticalScale,
+                                            EffectParameterId::Rotation, EffectParameterId::TileSize,
+                                            EffectParameterId::CutTiles};
+
+constexpr bool readsEveryParameterOnce() {
+  if (std::size(kReadOrder) != kEffectParameters.size()) return false;
+  for (const EffectParameter& p : kEffectParameters) {
+    int reads = 0;
+    for (const EffectParameterId id : kReadOrder) reads += id == p.id ? 1 : 0;
+    if (reads != 1) return false;
+  }
+  return true;
+}
+static_assert(readsEveryParameterOnce());
+
+// The parameters at the render's time.
+EffectValues readEffectValues(PF_InData* in) {
   const A_long time = in->current_time;
   const A_long step = in->time_step;
   const A_u_long scale = in->time_scale;
-  TileParams params;
-  params.horizontalScalePct = readParamValue(in, kHorizontalScaleParam, time, step, scale);
-  params.verticalScalePct = readParamValue(in, kVerticalScaleParam, time, step, scale);
-  params.rotationDeg = readParamValue(in, kRotationParam, time, step, scale);
-  params.tileSizePct = readParamValue(in, kTileSizeParam, time, step, scale);
-  params.cutTiles = readParamFlag(in, kCutTilesParam, time, step, scale);
-  return params;
+  EffectValues values;
+  for (const EffectParameterId id : kReadOrder) {
+    const PF_ParamIndex index = paramIndexOf(id);
+    const double value = effectParameter(id).kind == EffectParameterKind::Checkbox
+                             ? (readParamFlag(in, index, time, step, scale) ? 1.0 : 0.0)
+                             : readParamValue(in, index, time, step, scale);
+    setEffectValue(values, id, value);
+  }
+  return values;
 }
 
 TileRenderInputs gatherInputs(const RenderContext& ctx) {
-  return renderInputsOf(*ctx.inData, *ctx.inputWorld, *ctx.outputWorld, readTileParams(ctx.inData),
+  return renderInputsOf(*ctx.inData, *ctx.inputWorld, *ctx.outputWorld, readEffectValues(ctx.inData),
                         ctx.smartExtra != nullptr, ctx.highQuality);
 }
 

@@ -5,7 +5,7 @@
 namespace tesselon {
 
 TileRenderInputs renderInputsOf(const PF_InData& in, const PF_EffectWorld& input, const PF_EffectWorld& output,
-                                const TileParams& values, bool smartRender, bool highQuality) {
+                                const EffectValues& values, bool smartRender, bool highQuality) {
   const auto ratioOf = [](const PF_RationalScale& scale) { return Ratio{scale.num, scale.den}; };
   RenderGeometry geometry;
   geometry.downsampleX = ratioOf(in.downsample_x);

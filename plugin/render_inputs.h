@@ -9,6 +9,6 @@
 namespace tesselon {
 
 TileRenderInputs renderInputsOf(const PF_InData& in, const PF_EffectWorld& input, const PF_EffectWorld& output,
-                                const TileParams& values, bool smartRender, bool highQuality);
+                                const EffectValues& values, bool smartRender, bool highQuality);
 
 }  // namespace tesselon

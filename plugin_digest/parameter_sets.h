@@ -10,7 +10,7 @@ namespace tesselon::digest {
 
 struct ParameterSet {
   const char* name;
-  test_support::EffectValues values;
+  EffectValues values;
 };
 
 inline constexpr std::array<ParameterSet, 6> kParameterSets{{

@@ -6,12 +6,9 @@
 
 namespace tesselon::test_support {
 
+// Each parameter at its host index, a checkbox as 1 or 0.
 void applyEffectValues(headless::ParameterStore& store, const EffectValues& values) {
-  store.setValue(kHorizontalScaleParam, values.horizontalScale);
-  store.setValue(kVerticalScaleParam, values.verticalScale);
-  store.setValue(kTileSizeParam, values.tileSize);
-  store.setValue(kRotationParam, values.rotation);
-  store.setValue(kCutTilesParam, values.cutTiles ? 1 : 0);
+  for (const EffectParameter& p : kEffectParameters) store.setValue(paramIndexOf(p.id), effectValue(values, p.id));
 }
 
 std::unique_ptr<headless::HeadlessHost> setUpHost(PF_EntryPointFunc entryPoint) {

@@ -1,33 +1,17 @@
 #pragma once
-// The effect's five values as a user sets them, for everything outside the plug-in that
-// drives it (the digest driver, the benchmarks, the tests), and a host that has the effect
-// applied and renders with them.
+// The effect's values (engine/effect_parameters.h) set as a user sets them, for everything
+// outside the plug-in that drives it (the digest driver, the benchmarks, the tests), and a host
+// that has the effect applied and renders with them.
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 
 #include "headless_host/driver/headless_host.h"
 #include "headless_host/driver/parameter_store.h"
-#include "engine/tile_geometry.h"
+#include "engine/effect_parameters.h"
 #include "headless_host/driver/plugin_module.h"
 
 namespace tesselon::test_support {
-
-// In the effect's own units: the scales and Tile Size in per cent, Rotation in degrees.
-// The defaults are the effect's defaults.
-struct EffectValues {
-  double horizontalScale = 100;
-  double verticalScale = 100;
-  double tileSize = 10;
-  double rotation = 0;
-  bool cutTiles = true;
-};
-
-// The engine's parameter values for the same settings, as the plug-in reads them back from the
-// host (exact for values the host's 16.16 steps hold).
-inline TileParams tileParamsOf(const EffectValues& values) {
-  return TileParams{values.horizontalScale, values.verticalScale, values.tileSize, values.rotation, values.cutTiles};
-}
 
 // Stores the values in the host's parameter store, as the host stores a user's settings.
 void applyEffectValues(headless::ParameterStore& store, const EffectValues& values);

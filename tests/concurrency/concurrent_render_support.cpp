@@ -61,8 +61,8 @@ bool allTransparentBlack(const World& world) {
 std::string describe(const RenderJob& job) {
   std::ostringstream text;
   text << headless::depthName(job.depth) << " " << job.width << "x" << job.height << " scale "
-       << job.tiles.horizontalScale << "/" << job.tiles.verticalScale << " tile " << job.tiles.tileSize
-       << " rotation " << job.tiles.rotation << (job.tiles.cutTiles ? " cut" : " plain") << " downsample "
+       << job.tiles.horizontalScalePct << "/" << job.tiles.verticalScalePct << " tile " << job.tiles.tileSizePct
+       << " rotation " << job.tiles.rotationDeg << (job.tiles.cutTiles ? " cut" : " plain") << " downsample "
        << job.settings.downsampleX.num << "/" << job.settings.downsampleX.den << " threads "
        << job.settings.iterationThreads << (job.legacyRender ? " legacy" : " smart");
   return text.str();

@@ -12,7 +12,7 @@ namespace tesselon::test {
 struct RenderJob {
   headless::PixelDepth depth = headless::PixelDepth::Eight;
   int32_t width = 64, height = 48;
-  test_support::EffectValues tiles;
+  EffectValues tiles;
   headless::RenderSettings settings;
   bool legacyRender = false;  // PF_Cmd_RENDER instead of the two smart-render commands
 };

@@ -15,7 +15,7 @@ using headless::PixelDepth;
 struct IterationCase {
   const char* name;
   PixelDepth depth;
-  test_support::EffectValues tiles;
+  EffectValues tiles;
   int32_t width, height;
 };
 
@@ -40,8 +40,8 @@ TEST_P(IterationThreads, ManyThreadsGiveTheOutputOfOne) {
   }
 }
 
-const test_support::EffectValues kCutRotated{80, 120, 15, 33, true};
-const test_support::EffectValues kPlainMirrored{-150, 60, 20, 0, false};
+const EffectValues kCutRotated{80, 120, 15, 33, true};
+const EffectValues kPlainMirrored{-150, 60, 20, 0, false};
 
 INSTANTIATE_TEST_SUITE_P(DepthsAndKernels, IterationThreads,
                          ::testing::Values(IterationCase{"Cut8", PixelDepth::Eight, kCutRotated, 97, 61},

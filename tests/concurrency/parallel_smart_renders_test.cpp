@@ -22,7 +22,7 @@ constexpr int kThreads = 16;
 // Mixed depths, parameter sets (copy, clear, plain and cut tiles, mirrors, rotations) and
 // render settings (downsampling, wide pixels, partial requests, split iteration, draft quality).
 std::vector<RenderJob> mixedJobs() {
-  const test_support::EffectValues tileSets[] = {
+  const EffectValues tileSets[] = {
       {100, 100, 10, 0, true},   {100, 100, 10, 30, true},  {50, 150, 10, 0, false}, {-100, 100, 20, 45, true},
       {200, 200, 25, 0, true},   {0, 100, 10, 0, true},     {70, 70, 1, -90, false}, {300, 80, 50, 200, true},
   };
@@ -79,7 +79,7 @@ TEST(ParallelSmartRenders, ThirtyTwoSmartRendersOnSixteenThreadsMatchTheSameRend
       ASSERT_EQ(expected[i].error, PF_Err_NONE);
       EXPECT_EQ(actual[i].error, PF_Err_NONE);
       EXPECT_GT(expected[i].output.width() * expected[i].output.height(), 0);
-      if (jobs[i].tiles.horizontalScale != 0) {
+      if (jobs[i].tiles.horizontalScalePct != 0) {
         EXPECT_FALSE(allTransparentBlack(expected[i].output));
       }
       EXPECT_EQ(actual[i].output.record()->origin_x, expected[i].output.record()->origin_x);

@@ -110,7 +110,7 @@ void renderImage(Kernel kernel, const TileMapRecord& record, Image8& out) {
 }
 
 // Full resolution, square pixels, single-render path.
-inline TileRenderInputs fullResolutionInputs(int32_t width, int32_t height, TileParams params) {
+inline TileRenderInputs fullResolutionInputs(int32_t width, int32_t height, EffectValues params) {
   TileRenderInputs in;
   in.paramValues = params;
   in.inputWidth = width;

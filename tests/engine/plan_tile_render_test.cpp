@@ -11,13 +11,13 @@ namespace {
 using test::fullResolutionInputs;
 using test::planWithStandardMaths;
 
-TileParams params(double h, double v, double tilePct, double rotation, bool cut = true) {
+EffectValues params(double h, double v, double tilePct, double rotation, bool cut = true) {
   return {h, v, tilePct, rotation, cut};
 }
 
 struct OutcomeCase {
   const char* name;
-  TileParams params;
+  EffectValues params;
   int32_t outputOriginX, outputOriginY;
   bool smartRender;
   TileRenderMode mode;
@@ -27,7 +27,7 @@ struct OutcomeCase {
 const OutcomeCase kOutcomeCases[] = {
     {"ZeroHorizontalScaleClearsEvenWhereItWouldCopy", params(0, 100, 10, 0), 0, 0, false, TileRenderMode::ClearOutput, 0, 0},
     {"ZeroVerticalScaleClears", params(50, 0, 10, 30), 0, 0, false, TileRenderMode::ClearOutput, 0, 0},
-    {"DefaultsCopy", TileParams{}, 0, 0, false, TileRenderMode::CopyInput, 0, 0},
+    {"DefaultsCopy", EffectValues{}, 0, 0, false, TileRenderMode::CopyInput, 0, 0},
     {"IdentityCopiesWhateverTileSizeAndCut", params(100, 100, 73, 0, false), 0, 0, false, TileRenderMode::CopyInput, 0, 0},
     {"CopyShiftsByTheOrigins", params(100, 100, 10, 0), -10, -20, false, TileRenderMode::CopyInput, -10, -20},
     {"CopyShiftsByTheOriginsOnTheSmartPath", params(100, 100, 10, 0), -10, -20, true, TileRenderMode::CopyInput, -10, -20},

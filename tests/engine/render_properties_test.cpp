@@ -18,7 +18,7 @@ using test::patternImage;
 using test::planWithStandardMaths;
 using test::renderImage;
 
-TileRenderPlan planOver(const Image8& input, TileParams params) {
+TileRenderPlan planOver(const Image8& input, EffectValues params) {
   TileRenderInputs in = fullResolutionInputs(input.width, input.height, params);
   in.inputImage = &input;
   in.sampleFn = &bilinearSampler8;

@@ -38,8 +38,6 @@ using headless::WorldOptions;
 
 inline constexpr PixelDepth kDepths[] = {PixelDepth::Eight, PixelDepth::Sixteen, PixelDepth::Float};
 
-using test_support::EffectValues;
-
 // Parameter indices as the host numbers them (declaration order).
 inline constexpr PF_ParamIndex kHorizontalScale = kHorizontalScaleParam;
 inline constexpr PF_ParamIndex kVerticalScale = kVerticalScaleParam;
@@ -163,7 +161,7 @@ inline World expectedRender(const World& input, const World& output, const Effec
   in.pixel_aspect_ratio = settings.pixelAspect;
   in.width = layerWidth;
   in.height = layerHeight;
-  const TileParams params = test_support::tileParamsOf(values);
+  const EffectValues& params = values;
   TileRenderInputs inputs = renderInputsOf(in, *input.record(), outRecord, params, smartRender,
                                            settings.quality == PF_Quality_HI);
   inputs.sampleFn = output.depth() == PixelDepth::Eight     ? &headlessHostSampler8

@@ -129,8 +129,8 @@ TEST_P(DepthAndPathTest, ZeroScaleClears) {
   const auto& [depth, path] = GetParam();
   const EffectValues zeroScales[] = {{0, 100, 10, 0, true}, {100, 0, 10, 0, false}, {0, -50, 30, 45, true}};
   for (const EffectValues& p : zeroScales) {
-    SCOPED_TRACE(p.horizontalScale);
-    SCOPED_TRACE(p.verticalScale);
+    SCOPED_TRACE(p.horizontalScalePct);
+    SCOPED_TRACE(p.verticalScalePct);
     host.log().clear();
     host.suites().clearUsage();
     setParams(p);

@@ -21,8 +21,6 @@ inline ProgramResult runRenderer(const std::vector<std::string>& arguments) {
   return runProgram(kRendererPath, arguments);
 }
 
-using test_support::EffectValues;
-
 // How the host asks for the render.
 struct DirectRender {
   bool legacy = false;
