@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/effect_parameters.h"
 #include "renderer/command/render_job.h"
 #include "renderer/command/render_scale.h"
 
@@ -14,15 +15,25 @@ namespace {
 
 using namespace tesselon;
 
-// Parameters as the plug-in declares them: three fixed sliders, an angle and a checkbox.
+ParameterKind kindOf(EffectParameterKind kind) {
+  switch (kind) {
+    case EffectParameterKind::Slider: return ParameterKind::FixedSlider;
+    case EffectParameterKind::Angle: return ParameterKind::Angle;
+    case EffectParameterKind::Checkbox: return ParameterKind::Checkbox;
+  }
+  return ParameterKind::Other;
+}
+
+// Parameters as the plug-in declares them, from the effect's table, numbered from 1.
 const std::vector<DeclaredParameter>& declaredParameters() {
-  static const std::vector<DeclaredParameter> parameters = {
-      {1, ParameterKind::FixedSlider, "Horizontal Scale", "horizontal-scale", -2000, 2000, -100, 100, 100},
-      {2, ParameterKind::FixedSlider, "Vertical Scale", "vertical-scale", -2000, 2000, -100, 100, 100},
-      {3, ParameterKind::FixedSlider, "Tile Size", "tile-size", 1, 200, 4, 50, 10},
-      {4, ParameterKind::Angle, "Rotation", "rotation", -1e9, 1e9, -1e9, 1e9, 0},
-      {5, ParameterKind::Checkbox, "Cut Tiles", "cut-tiles", 0, 1, 0, 1, 1},
-  };
+  static const std::vector<DeclaredParameter> parameters = [] {
+    std::vector<DeclaredParameter> out;
+    for (const EffectParameter& p : kEffectParameters) {
+      out.push_back({static_cast<PF_ParamIndex>(p.id) + 1, kindOf(p.kind), p.name, p.key, p.validMin, p.validMax,
+                     p.sliderMin, p.sliderMax, p.defaultValue});
+    }
+    return out;
+  }();
   return parameters;
 }
 

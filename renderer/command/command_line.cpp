@@ -4,30 +4,17 @@
 #include <algorithm>
 #include <string_view>
 
+#include "engine/effect_parameters.h"
 #include "renderer/image_io/image_limits.h"
 
 namespace tesselon {
 namespace {
 
-// What Tesselon's own parameters mean, in its users' words; any other plug-in's parameters
+// What Tesselon's own parameters mean, from the effect's table; any other plug-in's parameters
 // are shown with their names and ranges only.
-struct ParameterMeaning {
-  std::string_view name;
-  std::string_view meaning;
-};
-constexpr ParameterMeaning kMeanings[] = {
-    {"Horizontal Scale", "Tile content's width in percent (100: unscaled; negative mirrors it)"},
-    {"Vertical Scale", "Tile content's height in percent (100: unscaled; negative mirrors it)"},
-    {"Tile Size", "The grid's pitch in percent of half the frame's diagonal (at least 2 pixels)"},
-    {"Rotation", "Degrees the content of each tile turns about its centre, clockwise"},
-    {"Cut Tiles",
-     "Clip each tile to its own square with a soft edge, so that shrunken tiles stand apart on a "
-     "transparent background"},
-};
-
 std::string meaningOf(const DeclaredParameter& p) {
-  for (const ParameterMeaning& m : kMeanings) {
-    if (m.name == p.name) return std::string(m.meaning) + "; ";
+  for (const EffectParameter& entry : kEffectParameters) {
+    if (p.name == entry.name) return std::string(entry.help) + "; ";
   }
   return "\"" + p.name + "\": ";
 }

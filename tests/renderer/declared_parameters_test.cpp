@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#include "engine/effect_parameters.h"
+#include "headless_host/driver/plugin_module.h"
+#include "test_support/effect_values.h"
+
 namespace tesselon {
 namespace {
 
@@ -95,6 +99,35 @@ TEST(ReadDeclaredParameters, TakesNamesRangesAndDefaultsFromTheRecords) {
             std::string::npos)
       << listing;
   EXPECT_NE(listing.find("5  \"Centre\"  not settable here\n"), std::string::npos) << listing;
+}
+
+// What the real plug-in declares reaches the command line as the effect's table says: an option
+// for each key, in the table's order, with its ranges and default.
+TEST(ReadDeclaredParameters, ThePluginsParametersAreTheEffectsTable) {
+  headless::PluginModule module(TESSELON_PLUGIN_PATH);
+  const std::unique_ptr<headless::HeadlessHost> host = test_support::setUpHost(module.entryPoint());
+  Expected<std::vector<DeclaredParameter>> read = readDeclaredParameters(host->params());
+  ASSERT_TRUE(read) << read.error();
+  ASSERT_EQ(read.value().size(), kEffectParameters.size());
+  for (std::size_t i = 0; i < kEffectParameters.size(); ++i) {
+    const EffectParameter& want = kEffectParameters[i];
+    const DeclaredParameter& got = read.value()[i];
+    SCOPED_TRACE(want.name);
+    EXPECT_EQ(got.index, PF_ParamIndex(i + 1));
+    EXPECT_EQ(got.name, want.name);
+    EXPECT_EQ(got.optionName, want.key);
+    const ParameterKind kind = want.kind == EffectParameterKind::Slider  ? ParameterKind::FixedSlider
+                               : want.kind == EffectParameterKind::Angle ? ParameterKind::Angle
+                                                                         : ParameterKind::Checkbox;
+    EXPECT_EQ(got.kind, kind);
+    EXPECT_EQ(got.validMin, want.validMin);
+    EXPECT_EQ(got.validMax, want.validMax);
+    if (want.kind == EffectParameterKind::Slider) {
+      EXPECT_EQ(got.sliderMin, want.sliderMin);
+      EXPECT_EQ(got.sliderMax, want.sliderMax);
+    }
+    EXPECT_EQ(got.defaultValue, want.defaultValue);
+  }
 }
 
 TEST(ReadDeclaredParameters, RefusesTwoParametersWithOneOptionName) {
