@@ -1,48 +1,61 @@
 #include "renderer/command/existing_outputs.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <system_error>
 
+#include "renderer/image_io/image_reader.h"
 #include "renderer/image_io/output_target.h"
+#include "renderer/image_io/quiet_stderr.h"
 #include "renderer/image_io/sibling_temp_file.h"
 
 namespace tesselon {
+namespace {
 
-OutputSurvey surveyOutputs(const FrameList& frames, const SequencePattern& output) {
+bool isFinishedImage(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec || size == 0) return false;
+  const QuietStderr quiet;
+  // Whatever its size: the limit on inputs does not make a finished output unfinished.
+  return readImageHeader(file, ImageReadOptions{UINT64_MAX}).ok();
+}
+
+}  // namespace
+
+OutputSurvey surveyOutputs(const FrameList& frames, const SequencePattern& output, bool readHeaders) {
   namespace fs = std::filesystem;
   OutputSurvey survey;
-  // The missing outputs by folder and name, so that each folder is listed once whatever the
-  // length of the list.
-  std::map<fs::path, std::map<std::string, int64_t>> missingIn;
+  // Every output by folder and name, so that each folder is listed once whatever the length
+  // of the list.
+  std::map<fs::path, std::set<std::string>> outputsIn;
   for (int64_t i = 0; i < frames.count(); ++i) {
     const int64_t frame = frames.frameAt(i);
     const fs::path name = output.expand(frame);
     Expected<OutputTarget> target = resolveOutputTarget(name);
-    if (target && target.value().exists) {
+    const bool exists = target && target.value().exists;
+    if (exists && (!readHeaders || isFinishedImage(target.value().file))) {
       survey.done.push_back(frame);
-      continue;
+    } else {
+      survey.missing.push_back(frame);
+      if (exists) ++survey.unfinished;
     }
-    survey.missing.push_back(frame);
     // The temporary file is made beside the file the name leads to.
     const fs::path file = target ? target.value().file : name;
-    missingIn[file.parent_path()][file.filename().string()] = frame;
+    outputsIn[file.parent_path()].insert(file.filename().string());
   }
-  std::set<int64_t> withLeftOvers;
-  for (const auto& [folder, names] : missingIn) {
+  for (const auto& [folder, names] : outputsIn) {
     std::error_code ec;
     for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
       const std::optional<std::string> target = tempFileTarget(name);
-      if (!target) continue;
-      const auto frame = names.find(*target);
+      if (!target || names.count(*target) == 0) continue;
       std::error_code statusError;
-      if (frame == names.end() || !fs::is_regular_file(it->symlink_status(statusError))) continue;
+      if (!fs::is_regular_file(it->symlink_status(statusError)) || isTempFileInUse(folder / name)) continue;
       survey.leftOvers.push_back(folder / name);
-      withLeftOvers.insert(frame->second);
     }
   }
-  survey.missingWithLeftOvers = int64_t(withLeftOvers.size());
   return survey;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// What is on disk of a frame list's outputs: the frames whose output exists, those still
-// missing, and the temporary files that renders killed outright (kill -9, a node lost) left
-// beside the missing ones. A temporary file is recognised by its exact name only, so that no
-// other file is ever taken for one.
+// What is on disk of a frame list's outputs: the frames whose output is finished, those still
+// to render, and the temporary files that renders killed outright (kill -9, a node lost) left
+// beside any of the list's outputs. A temporary file is recognised by its exact name only, so
+// that no other file is ever taken for one, and one that a running render still holds open
+// is never taken for a left-over.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,14 +17,16 @@ namespace tesselon {
 
 struct OutputSurvey {
   std::vector<int64_t> done;     // in list order
-  std::vector<int64_t> missing;  // in list order
-  std::vector<std::filesystem::path> leftOvers;  // beside missing outputs only
-  int64_t missingWithLeftOvers = 0;              // missing frames that have any
+  std::vector<int64_t> missing;  // in list order, the unfinished among them
+  int64_t unfinished = 0;        // missing frames whose output exists but is empty or unreadable
+  std::vector<std::filesystem::path> leftOvers;  // beside the list's outputs, done or missing
 };
 
-// An output exists when its name leads to a regular file (through symbolic links); a complete
-// one, since the renderer renames each output into place only when it is whole.
-OutputSurvey surveyOutputs(const FrameList& frames, const SequencePattern& output);
+// An output is done when its name leads to a regular file (through symbolic links) that is
+// not empty and whose header reads: the renderer renames each output into place only when it
+// is whole, but a file left by something else (an empty file, a copy cut short) is no frame.
+// Without readHeaders an output is done when it exists (for a render that replaces them all).
+OutputSurvey surveyOutputs(const FrameList& frames, const SequencePattern& output, bool readHeaders = true);
 
 // The frames as ranges, runs of frames at an even step gathered into one ("1-8", "5-9x2");
 // none for no frames.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "renderer/command/number_parser.h"
 
@@ -75,6 +76,21 @@ Expected<FrameList> parseFrameList(std::string_view text) {
   if (count > kMaxFramesInList) {
     return fail("frame list " + quoteForMessage(text) + " holds " + std::to_string(count) + " frames, more than the " +
                 std::to_string(kMaxFramesInList) + " that one run renders (split it over several runs)");
+  }
+  // A frame listed twice would be rendered and written twice, and under --chunk could fall to
+  // two tasks writing the same file; it is almost always a slip in the list.
+  if (ranges.size() > 1) {
+    std::vector<int64_t> frames;
+    frames.reserve(std::size_t(count));
+    for (const FrameRange& range : ranges) {
+      for (int64_t i = 0; i < range.count(); ++i) frames.push_back(range.frameAt(i));
+    }
+    std::sort(frames.begin(), frames.end());
+    const auto repeated = std::adjacent_find(frames.begin(), frames.end());
+    if (repeated != frames.end()) {
+      return fail("frame list " + quoteForMessage(text) + ": frame " + std::to_string(*repeated) +
+                  " is listed more than once (each frame is rendered once; list it once)");
+    }
   }
   return FrameList(std::move(ranges));
 }

@@ -23,12 +23,9 @@ std::optional<FrameList> framesOfPart(const RenderJob& job) {
   return part;
 }
 
-}  // namespace
-
-std::optional<FrameList> selectFrames(const RenderJob& job) {
-  std::optional<FrameList> part = framesOfPart(job);
-  if (!part || !job.skipExisting) return part;
-  const OutputSurvey survey = surveyOutputs(*part, job.output);
+// The part's own left-overs go, whether their frame is rendered now or found done; those of
+// frames outside the part (another task's) stay.
+int64_t removeLeftOvers(const RenderJob& job, const OutputSurvey& survey) {
   int64_t removed = 0;
   for (const std::filesystem::path& leftOver : survey.leftOvers) {
     if (job.dryRun) {
@@ -42,27 +39,50 @@ std::optional<FrameList> selectFrames(const RenderJob& job) {
       say("warning: " + leftOver.string() + ": cannot remove the left-over temporary file (" + ec.message() + ")");
     }
   }
+  return removed;
+}
+
+std::string removedWords(int64_t removed) {
+  return "removed " + std::to_string(removed) + " left-over temporary file" + (removed == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::optional<FrameList> selectFrames(const RenderJob& job) {
+  std::optional<FrameList> part = framesOfPart(job);
+  // Raw frames on standard output leave nothing on disk.
+  if (!part || job.outputToStdout) return part;
+  const OutputSurvey survey = surveyOutputs(*part, job.output, job.skipExisting);
+  const int64_t removed = removeLeftOvers(job, survey);
+  if (!job.skipExisting) {
+    if (removed > 0) say(removedWords(removed));
+    return part;
+  }
   const int64_t skipped = int64_t(survey.done.size());
   std::string message;
   if (skipped > 0) message = "skipped " + std::to_string(skipped) + " of " + framesWord(part->count()) + ", whose output exists";
-  if (removed > 0) {
-    message += (message.empty() ? "removed " : "; removed ") + std::to_string(removed) + " left-over temporary file" +
-               (removed == 1 ? "" : "s");
+  if (survey.unfinished > 0) {
+    message += (message.empty() ? "" : "; ") + std::string("rendering ") + framesWord(survey.unfinished) +
+               " again whose output is empty or unreadable";
   }
+  if (removed > 0) message += (message.empty() ? "" : "; ") + removedWords(removed);
   if (survey.missing.empty()) message += "; nothing to render";
   if (!message.empty()) say(message);
   return framesOf(survey.missing);
 }
 
-std::string describeFrameStatus(const RenderJob& job) {
+FrameStatus describeFrameStatus(const RenderJob& job) {
   const std::optional<FrameList> part = job.chunk ? chunkOf(job.frames, *job.chunk) : job.frames;
   OutputSurvey survey;
   if (part) survey = surveyOutputs(*part, job.output);
   const std::optional<FrameList> missing = framesOf(survey.missing);
-  return "frames: " + std::to_string(part ? part->count() : 0) + "\ndone: " + std::to_string(survey.done.size()) +
-         "\nmissing: " + std::to_string(survey.missing.size()) +
-         "\nleft as temporary files: " + std::to_string(survey.missingWithLeftOvers) +
-         "\nmissing frames: " + (missing ? frameListText(*missing) : std::string()) + "\n";
+  FrameStatus status;
+  status.complete = survey.missing.empty();
+  status.text = "frames: " + std::to_string(part ? part->count() : 0) + "\ndone: " + std::to_string(survey.done.size()) +
+                "\nmissing: " + std::to_string(survey.missing.size()) +
+                "\nleft as temporary files: " + std::to_string(survey.leftOvers.size()) +
+                "\nmissing frames: " + (missing ? frameListText(*missing) : std::string("none")) + "\n";
+  return status;
 }
 
 }  // namespace tesselon

@@ -1,9 +1,9 @@
 #pragma once
 // The frames one run renders out of the list given: the part that --chunk names, and of it,
 // with --skip-existing, only the frames whose output is missing, so that a render that was
-// cancelled, killed or lost with its node is finished by running it again. Outputs that
-// exist are never rewritten then; the renderer's own temporary files left beside the missing
-// ones are removed first.
+// cancelled, killed or lost with its node is finished by running it again. Finished outputs
+// are never rewritten then. Either way the renderer's own temporary files left beside the
+// part's outputs are removed first.
 #include <optional>
 #include <string>
 
@@ -19,8 +19,13 @@ namespace tesselon {
 std::optional<FrameList> selectFrames(const RenderJob& job);
 
 // What --frame-status prints for the part of the list this run would take: lines
-// "frames: N", "done: N", "missing: N", "left as temporary files: N" (missing frames with
-// left-over temporary files) and "missing frames: LIST" as --frames reads it (empty when none is missing).
-std::string describeFrameStatus(const RenderJob& job);
+// "frames: N", "done: N", "missing: N", "left as temporary files: N" (the left-over temporary
+// files beside the part's outputs) and "missing frames: LIST" as --frames reads it ("none"
+// when none is missing); and whether every frame is done, for the exit status.
+struct FrameStatus {
+  std::string text;
+  bool complete = false;
+};
+FrameStatus describeFrameStatus(const RenderJob& job);
 
 }  // namespace tesselon

@@ -3,8 +3,8 @@
 // Applies the plug-in to an image, a frame sequence or the built-in test pattern through the
 // headless host, driving the plug-in library as the host does. The effect's parameters
 // become options of their own, named, ranged and defaulted as the plug-in declares them.
-// Exit status 0 on success, 1 when the render failed, 2 for a usage error, 128 + N when
-// signal N (SIGINT, SIGTERM, SIGHUP) stopped it.
+// Exit status 0 on success, 1 when the render failed, 2 for a usage error, 3 when
+// --frame-status finds frames missing, 128 + N when signal N (SIGINT, SIGTERM, SIGHUP) stopped it.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+// --frame-status: some frames of the list are not done (0 when every one is).
+constexpr int kExitFramesMissing = 3;
 
 // A message of several lines (the frames at fault, one per line) has each line marked.
 int failure(const std::string& message) {
@@ -77,7 +79,8 @@ int run(int argc, char** argv) {
       "Outputs hold alpha (the effect leaves transparent gaps between tiles) and the input's colour space. "
       "Each output is written beside its file and renamed into place; a render killed outright (kill -9) can "
       "leave a hidden .NAME.tesselon-tmp-XXXXXX.EXT file.\n"
-      "Exit status: 0 done, 1 the render failed, 2 a usage error, 130 and 143 stopped by Ctrl-C or SIGTERM.");
+      "Exit status: 0 done, 1 the render failed, 2 a usage error, 3 --frame-status found frames missing, 130 and 143 "
+      "stopped by Ctrl-C or SIGTERM.");
   std::unique_ptr<CommandLineBinding> binding;
   try {
     binding = std::make_unique<CommandLineBinding>(app, parameters);
@@ -127,8 +130,9 @@ int run(int argc, char** argv) {
   Expected<RenderJob> job = makeRenderJob(line);
   if (!job) return usageError(job.error());
   if (line.frameStatus) {
-    std::fputs(describeFrameStatus(job.value()).c_str(), stdout);
-    return 0;
+    const FrameStatus status = describeFrameStatus(job.value());
+    std::fputs(status.text.c_str(), stdout);
+    return status.complete ? 0 : kExitFramesMissing;
   }
   std::optional<FrameList> frames = selectFrames(job.value());
   if (!frames) return 0;

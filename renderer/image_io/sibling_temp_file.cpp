@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,6 +138,14 @@ std::optional<std::string> tempFileTarget(std::string_view fileName) {
   return std::nullopt;
 }
 
+bool isTempFileInUse(const std::filesystem::path& temp) {
+  const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
 void removeTempFilesOnInterrupt() {
   struct sigaction action {};
   action.sa_handler = removePendingAndExit;
@@ -160,7 +169,11 @@ Expected<SiblingTempFile> SiblingTempFile::create(const std::filesystem::path& t
     const int slot = arm(temp);
     // O_EXCL: never take over a file that exists, be it another writer's or a link.
     const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) return SiblingTempFile(target, std::move(temp), fd, slot);
+    if (fd >= 0) {
+      // Held until the file is renamed or removed, so that a survey of left-overs passes it by.
+      (void)::flock(fd, LOCK_EX | LOCK_NB);
+      return SiblingTempFile(target, std::move(temp), fd, slot);
+    }
     const int error = errno;
     disarm(slot);
     if (error != EEXIST) return creationFailure(target, error);

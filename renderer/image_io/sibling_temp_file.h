@@ -19,10 +19,14 @@ inline constexpr const char* kTempFileMarker = ".tesselon-tmp-";
 // only the renderer's own left-overs are ever taken for them.
 std::optional<std::string> tempFileTarget(std::string_view fileName);
 
+// Whether a temporary file is held by a render that is still running (each holds a lock on
+// its own until it is committed or removed); one left by a render killed outright is not.
+bool isTempFileInUse(const std::filesystem::path& temp);
+
 class SiblingTempFile {
  public:
   // Creates an empty file ".NAME.tesselon-tmp-XXXXXX.EXT" readable by its owner only in the
-  // target's folder, kept open for reading and writing. The extension stays last so that writers that go by the name still see
+  // target's folder, kept open for reading and writing and locked (isTempFileInUse). The extension stays last so that writers that go by the name still see
   // the target's format. target is the file itself, not a symbolic link to it.
   // Errors read "TARGET: reason" (folder missing, not a folder, not writable).
   static Expected<SiblingTempFile> create(const std::filesystem::path& target);

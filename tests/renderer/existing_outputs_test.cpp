@@ -1,6 +1,7 @@
-// What is on disk of a list's outputs: existing outputs (links followed) are done, the rest
-// missing; only the renderer's own temporary files beside missing outputs are taken for
-// left-overs, by their exact name; lists of frames read back as the frames they were.
+// What is on disk of a list's outputs: finished outputs (links followed) are done, the rest
+// missing; only the renderer's own temporary files beside the list's outputs, not held by a
+// running render, are taken for left-overs, by their exact name; lists of frames read back as
+// the frames they were.
 #include "renderer/command/existing_outputs.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/image_io/image_writer.h"
 #include "renderer/image_io/sibling_temp_file.h"
 #include "tests/renderer/image_fixtures.h"
 
@@ -56,12 +58,15 @@ TEST(TempFileTarget, RecognisesTheFilesTheRendererMakes) {
   }
 }
 
-TEST(SurveyOutputs, TellsDoneFromMissingAndFindsLeftOversOfMissingFramesOnly) {
+TEST(SurveyOutputs, TellsDoneFromMissingAndFindsTheLeftOversOfTheListsFrames) {
   testing::ScratchFolder folder;
   const auto touch = [&](const std::string& name) { testing::writeBytes(folder / name, {1, 2, 3}); };
-  touch("out.0001.png");
-  touch("target.png");
-  fs::create_symlink("target.png", folder / "out.0002.png");        // a link to a file: done
+  const auto image = [&](const std::string& name) {
+    ASSERT_TRUE(writeImage(testing::variedImage(ImageDepth::Bits8, 3, 2), folder / name));
+  };
+  image("out.0001.png");
+  image("target.png");
+  fs::create_symlink("target.png", folder / "out.0002.png");        // a link to a finished image: done
   fs::create_symlink("nowhere.png", folder / "out.0003.png");       // dangling: missing
   touch(".nowhere.tesselon-tmp-aaaaaa.png");                         // beside the file the link names
   touch(".out.0004.tesselon-tmp-bbbbbb.png");
@@ -69,20 +74,27 @@ TEST(SurveyOutputs, TellsDoneFromMissingAndFindsLeftOversOfMissingFramesOnly) {
   touch(".out.0004.tesselon-tmp-ccccc.png");                         // not the renderer's
   touch("out.0004.png.tesselon-tmp-dddddd");                         // not the renderer's
   fs::create_directory(folder / ".out.0005.tesselon-tmp-eeeeee.png");  // not a file
-  touch(".out.0001.tesselon-tmp-ffffff.png");                        // beside a done frame: left alone
-  touch(".out.0009.tesselon-tmp-gggggg.png");                        // a frame not in the list
-  const Expected<FrameList> frames = parseFrameList("1-6");
+  touch(".out.0001.tesselon-tmp-ffffff.png");                        // beside a done frame: a left-over too
+  touch(".out.0009.tesselon-tmp-gggggg.png");                        // a frame not in the list (another task's)
+  testing::writeBytes(folder / "out.0007.png", {});                  // empty: not finished
+  touch("out.0008.png");                                             // no header that reads: not finished
+  // A temporary file that a running render holds is not a left-over.
+  Expected<SiblingTempFile> live = SiblingTempFile::create(folder / "out.0006.png");
+  ASSERT_TRUE(live) << live.error();
+  const Expected<FrameList> frames = parseFrameList("1-8");
   const Expected<SequencePattern> output = parseSequencePattern((folder / "out.####.png").string());
   ASSERT_TRUE(frames && output);
   const OutputSurvey survey = surveyOutputs(frames.value(), output.value());
   EXPECT_EQ(survey.done, (std::vector<int64_t>{1, 2}));
-  EXPECT_EQ(survey.missing, (std::vector<int64_t>{3, 4, 5, 6}));
+  EXPECT_EQ(survey.missing, (std::vector<int64_t>{3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(survey.unfinished, 2);
   std::vector<std::string> leftOvers;
   for (const fs::path& p : survey.leftOvers) leftOvers.push_back(p.filename().string());
   std::sort(leftOvers.begin(), leftOvers.end());
-  EXPECT_EQ(leftOvers, (std::vector<std::string>{".nowhere.tesselon-tmp-aaaaaa.png", ".out.0004.tesselon-tmp-bbbbbb.png",
-                                                 ".out.0004.tesselon-tmp-cccccc.png"}));
-  EXPECT_EQ(survey.missingWithLeftOvers, 2);
+  EXPECT_EQ(leftOvers, (std::vector<std::string>{".nowhere.tesselon-tmp-aaaaaa.png", ".out.0001.tesselon-tmp-ffffff.png",
+                                                 ".out.0004.tesselon-tmp-bbbbbb.png", ".out.0004.tesselon-tmp-cccccc.png"}));
+  // Without the headers read, every file there counts as done.
+  EXPECT_EQ(surveyOutputs(frames.value(), output.value(), false).done, (std::vector<int64_t>{1, 2, 7, 8}));
 }
 
 TEST(FramesOf, GathersRunsAndReadsBackAsTheSameFrames) {
@@ -98,7 +110,7 @@ TEST(FramesOf, GathersRunsAndReadsBackAsTheSameFrames) {
       {{7}, "7"},
       {{1, 2, 3, 17, 20, 22, 24, 30}, "1-3,17,20-24x2,30"},
       {{10, 11, 1, 2}, "10-11,1-2"},  // list order is kept
-      {{4, 4, 4}, "4,4,4"},
+      {{4, 3, 2}, "4,3,2"},  // a falling run stays single frames
       {{0, 2147483647}, "0,2147483647"},
   };
   for (const Case& c : cases) {
@@ -112,6 +124,11 @@ TEST(FramesOf, GathersRunsAndReadsBackAsTheSameFrames) {
     EXPECT_EQ(back, c.frames) << c.text;
   }
   EXPECT_FALSE(framesOf({}));
+  // No step of 0: repeated frames stay apart (and the list they make is refused as such).
+  const std::optional<FrameList> repeated = framesOf({4, 4, 4});
+  ASSERT_TRUE(repeated);
+  EXPECT_EQ(frameListText(*repeated), "4,4,4");
+  EXPECT_FALSE(parseFrameList("4,4,4"));
 }
 
 }  // namespace

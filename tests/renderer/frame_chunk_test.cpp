@@ -21,7 +21,7 @@ std::vector<int64_t> framesIn(const FrameList& list) {
 
 TEST(FrameChunk, EveryFrameFallsInExactlyOnePartOfNearlyEqualSize) {
   const char* lists[] = {"1-48",  "7",       "0-10x5",      "1-48x2",          "1-10,20,30-40x2",
-                         "10-20,1-5", "1-5,3", "3-4x10,100", "0-2147483647x1000000", "5,1,9,2,8"};
+                         "10-20,1-5", "1-5,0", "3-4x10,100", "0-2147483647x1000000", "5,1,9,2,8"};
   const int64_t partCounts[] = {1, 2, 3, 5, 6, 7, 8, 48, 49, 100};
   for (const char* text : lists) {
     const Expected<FrameList> list = parseFrameList(text);

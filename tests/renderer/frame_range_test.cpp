@@ -75,6 +75,26 @@ TEST(ParseFrameList, RendersTheRangesInTheOrderWritten) {
   }
 }
 
+// A frame listed twice would be written twice (and fall to two tasks under --chunk): the
+// list is refused with the first such frame, however the ranges meet.
+TEST(ParseFrameList, RefusesAFrameListedTwiceNamingIt) {
+  struct Case {
+    const char* text;
+    int64_t repeated;
+  };
+  const Case cases[] = {
+      {"1-3,2", 2}, {"1,1", 1}, {"5-9,0-5", 5}, {"0-20x5,3-30x7", 10}, {"7,1-3,7", 7}, {"0-2147483647x1073741823,2147483646", 2147483646},
+  };
+  for (const Case& c : cases) {
+    Expected<FrameList> list = parseFrameList(c.text);
+    ASSERT_FALSE(list) << c.text;
+    EXPECT_NE(list.error().find("frame " + std::to_string(c.repeated) + " is listed more than once"), std::string::npos)
+        << c.text << ": " << list.error();
+  }
+  // Ranges that interleave without meeting are one list.
+  for (const char* text : {"0-10x2,1-11x2", "1-3,4-6", "9,8,7"}) EXPECT_TRUE(parseFrameList(text)) << text;
+}
+
 // Lists up to the limit are taken, longer ones refused whatever their shape, naming the limit.
 TEST(ParseFrameList, HoldsAtMostTheLimitOfFrames) {
   const std::string last = std::to_string(kMaxFramesInList - 1);
@@ -97,7 +117,8 @@ TEST(ParseFrameList, FindsEachFrameOfAListOfManyRanges) {
   std::string text;
   std::vector<int64_t> expected;
   for (int64_t r = 0; r < 10000; ++r) {
-    const int64_t first = (r * 7919) % 100000 * 10, last = first + r % 90;  // out of order, some of one frame
+    // Out of order, some of one frame, none overlapping another.
+    const int64_t first = (r * 7919) % 100000 * 100, last = first + r % 90;
     text += (r == 0 ? "" : ",") + std::to_string(first) + "-" + std::to_string(last);
     for (int64_t f = first; f <= last; ++f) expected.push_back(f);
   }

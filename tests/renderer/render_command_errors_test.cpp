@@ -75,6 +75,8 @@ const BadRun kBadRuns[] = {
     {"ChunkBeyondTheParts", {"$D/good.png", "-o", "$D/out.####.png", "--frames", "1-3", "--chunk", "4/3"}, kUsage, "--chunk \"4/3\": the part"},
     {"ChunkNotKOfN", {"$D/good.png", "--chunk", "half"}, kUsage, "--chunk \"half\": expected K/N"},
     {"FrameListWithABadPiece", {"$D/good.png", "-o", "$D/out.####.png", "--frames", "1-3,x"}, kUsage, "--frames: frame range \"x\""},
+    {"FrameListedTwice", {"$D/good.png", "-o", "$D/out.####.png", "--frames", "1-3,2"}, kUsage,
+     "--frames: frame list \"1-3,2\": frame 2 is listed more than once"},
     {"UnknownColourSpace", {"$D/good.png", "--colorspace", "nosuch"}, kFailed, "--colorspace: no conversion from colour space sRGB to nosuch"},
     {"BadQuality", {"$D/good.png", "--quality", "best"}, kUsage, "--quality:"},
     {"RenderScaleAboveOne", {"$D/good.png", "--render-scale", "2/1"}, kUsage, "--render-scale:"},

@@ -57,9 +57,15 @@ TEST(RenderCommandSkipExisting, RendersOnlyTheMissingFramesAndRemovesOnlyItsOwnL
   ASSERT_EQ(render(scene / "work", {}).exitCode, 0);
 
   // Frames 3, 7 and 8 lost, frame 7 with a temporary file a killed render left; frame 5 an
-  // older render of other values, which counts as done and must stay as it is.
+  // older render of other values, which counts as done and must stay as it is; frame 6 an
+  // empty file and frame 9 one cut short before its header, which are no frames; a killed
+  // render's temporary file beside frame 2, which is done.
   const fs::path work = scene / "work";
   for (const int frame : {3, 7, 8}) fs::remove(work / frameName(frame));
+  writeBytes(work / frameName(6), {});
+  const std::vector<uint8_t> nine = readBytes(work / frameName(9));
+  writeBytes(work / frameName(9), std::vector<uint8_t>(nine.begin(), nine.begin() + 20));
+  writeBytes(work / ".out.0002.tesselon-tmp-zzzzzz.png", {1, 2, 3});
   ASSERT_TRUE(writeImage(variedImage(ImageDepth::Bits8, 5, 3), work / frameName(5)));
   const std::vector<uint8_t> olderFive = readBytes(work / frameName(5));
   const ino_t fiveInode = inodeOf(work / frameName(5));
@@ -68,9 +74,10 @@ TEST(RenderCommandSkipExisting, RendersOnlyTheMissingFramesAndRemovesOnlyItsOwnL
   for (const std::string& name : notOurs) writeBytes(work / name, {1, 2, 3});
   writeBytes(work / ".out.0007.tesselon-tmp-abcdef.png", {1, 2, 3});
 
+  // Exit status 3: frames are missing.
   const ProgramResult status = render(work, {"--frame-status"});
-  ASSERT_EQ(status.exitCode, 0) << status.err;
-  EXPECT_EQ(status.out, "frames: 12\ndone: 9\nmissing: 3\nleft as temporary files: 1\nmissing frames: 3,7-8\n");
+  ASSERT_EQ(status.exitCode, 3) << status.err;
+  EXPECT_EQ(status.out, "frames: 12\ndone: 7\nmissing: 5\nleft as temporary files: 2\nmissing frames: 3,6-9\n");
 
   // A dry run names what it would remove and render, and changes nothing.
   const std::vector<std::string> before = folderEntries(work);
@@ -85,7 +92,8 @@ TEST(RenderCommandSkipExisting, RendersOnlyTheMissingFramesAndRemovesOnlyItsOwnL
   const ProgramResult resumed = render(work, {"--skip-existing"});
   ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
   EXPECT_EQ(resumed.err,
-            "tesselon-render: skipped 9 of 12 frames, whose output exists; removed 1 left-over temporary file\n");
+            "tesselon-render: skipped 7 of 12 frames, whose output exists; rendering 2 frames again whose output is "
+            "empty or unreadable; removed 2 left-over temporary files\n");
   for (int frame = 1; frame <= 12; ++frame) {
     if (frame == 5) continue;
     EXPECT_EQ(readBytes(work / frameName(frame)), readBytes(scene / "reference" / frameName(frame))) << frame;
@@ -96,6 +104,9 @@ TEST(RenderCommandSkipExisting, RendersOnlyTheMissingFramesAndRemovesOnlyItsOwnL
   for (int frame = 1; frame <= 12; ++frame) expected.push_back(frameName(frame));
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(folderEntries(work), expected);
+  const ProgramResult complete = render(work, {"--frame-status"});
+  EXPECT_EQ(complete.exitCode, 0) << complete.err;
+  EXPECT_EQ(complete.out, "frames: 12\ndone: 12\nmissing: 0\nleft as temporary files: 0\nmissing frames: none\n");
 
   const ProgramResult again = render(work, {"--skip-existing"});
   ASSERT_EQ(again.exitCode, 0) << again.err;
@@ -127,6 +138,22 @@ TEST(RenderCommandSkipExisting, FinishesARenderKilledOutright) {
   ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
   EXPECT_NE(resumed.err.find("removed 1 left-over temporary file"), std::string::npos) << resumed.err;
   EXPECT_EQ(scene.entries(), (std::vector<std::string>{"out.0001.png", "out.0002.png"}));
+}
+
+// A render without --skip-existing replaces its frames and removes the temporary files that
+// killed renders left beside them, and only those: another part's stay for its own task.
+TEST(RenderCommandChunk, ARenderRemovesTheLeftOversOfItsOwnFramesOnly) {
+  ScratchFolder scene;
+  ASSERT_TRUE(writeImage(variedImage(ImageDepth::Bits8, 24, 16), scene / "in.png"));
+  const std::vector<std::string> ours = {".out.0001.tesselon-tmp-aaaaaa.png", ".out.0002.tesselon-tmp-bbbbbb.png"};
+  const std::string theirs = ".out.0003.tesselon-tmp-cccccc.png";
+  for (const std::string& name : ours) writeBytes(scene / name, {1, 2, 3});
+  writeBytes(scene / theirs, {1, 2, 3});
+  ASSERT_TRUE(writeImage(variedImage(ImageDepth::Bits8, 5, 3), scene / frameName(1)));  // an older render, replaced
+  const ProgramResult part = runRenderer(with(renderArguments(scene, scene.path(), "1-4"), {"--chunk", "1/2"}));
+  ASSERT_EQ(part.exitCode, 0) << part.err;
+  EXPECT_EQ(part.err, "tesselon-render: removed 2 left-over temporary files\n");
+  EXPECT_EQ(scene.entries(), (std::vector<std::string>{theirs, "in.png", frameName(1), frameName(2)}));
 }
 
 // The layer's duration comes from the whole list, so that a part renders its frames as the
