@@ -1,7 +1,5 @@
 #include "renderer/command/frame_loop.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <deque>
 #include <memory>
@@ -66,9 +64,6 @@ Status renderFrames(PluginSession& session, const RenderJob& job) {
     return success();
   }
 
-  // A reader that closes standard output makes the next write fail with EPIPE, which ends the
-  // run with a message, instead of a SIGPIPE that would end it without one.
-  if (job.outputToStdout) ::signal(SIGPIPE, SIG_IGN);
   InputSource input(job, plan);
   // Frames from standard input come until it ends: how many is not known, and no progress
   // line can be drawn for them.

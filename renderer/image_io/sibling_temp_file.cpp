@@ -150,11 +150,19 @@ void removeTempFilesOnInterrupt() {
   struct sigaction action {};
   action.sa_handler = removePendingAndExit;
   sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal the parent ignores (nohup, trap '' INT) stays ignored, as it asked.
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGXFSZ, &ignore, nullptr);
+  // A closed pipe on standard error (2>&1 | head) or standard output makes the write fail with
+  // EPIPE instead of ending the process half-way through a frame with its temporary files.
+  ::sigaction(SIGPIPE, &ignore, nullptr);
   std::atexit(removePendingAtExit);
 }
 

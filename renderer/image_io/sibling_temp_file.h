@@ -59,10 +59,11 @@ class SiblingTempFile {
 };
 
 // From here on SIGINT, SIGTERM and SIGHUP remove the temporary files not yet committed and
-// end the process with 128 + the signal's number (130 for Ctrl-C, 143 for SIGTERM); so does
-// an exit() from anywhere (a library that ends the process on an error). SIGXFSZ is ignored,
-// so that a write past the file-size limit fails with an error the writer reports instead of
-// ending the process where it stands.
+// end the process with 128 + the signal's number (130 for Ctrl-C, 143 for SIGTERM), unless the
+// process was started with the signal ignored, which stays so; an exit() from anywhere (a
+// library that ends the process on an error) removes them too. SIGXFSZ and SIGPIPE are
+// ignored, so that a write past the file-size limit or into a closed pipe fails with an error
+// instead of ending the process where it stands.
 void removeTempFilesOnInterrupt();
 
 }  // namespace tesselon

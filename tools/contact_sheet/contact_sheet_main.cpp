@@ -11,7 +11,9 @@
 #include "tools/contact_sheet/contact_sheet.h"
 #include "renderer/image_io/image_reader.h"
 #include "renderer/image_io/image_writer.h"
+#include "renderer/image_io/output_target.h"
 #include "renderer/image_io/quiet_stderr.h"
+#include "renderer/image_io/sibling_temp_file.h"
 
 namespace tesselon {
 namespace {
@@ -22,6 +24,8 @@ int failure(const std::string& message) {
 }
 
 int run(int argc, char** argv) {
+  // Stopped, or past the file-size limit, the sheet leaves no temporary file and the old one whole.
+  removeTempFilesOnInterrupt();
   CLI::App app{"Lays images out side by side in one labelled picture.", "tesselon-contact-sheet"};
   std::string output;
   std::vector<std::string> pairs;
@@ -44,6 +48,15 @@ int run(int argc, char** argv) {
   if (pairs.size() % 2 != 0) {
     std::fprintf(stderr, "tesselon-contact-sheet: error: %s: an image without a label\n", pairs.back().c_str());
     return 2;
+  }
+
+  // The sheet would replace a picture it is made of (through links and other names too).
+  if (const std::optional<FileIdentity> sheet = identityOf(output)) {
+    for (std::size_t i = 0; i < pairs.size(); i += 2) {
+      if (identityOf(pairs[i]) == sheet) {
+        return failure(output + ": is also an input of the sheet (write the sheet to another file)");
+      }
+    }
   }
 
   std::vector<Image> images;

@@ -1,0 +1,113 @@
+// tesselon-render under the signals and streams its parent set up: a signal the parent ignores
+// (nohup, trap '' INT) stays ignored, and a closed pipe on standard error (2>&1 | head) costs
+// the messages only, never a frame or a temporary file left behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "renderer/image_io/sibling_temp_file.h"
+#include "tests/renderer/image_fixtures.h"
+#include "tests/renderer/render_command_support.h"
+
+extern char** environ;
+
+namespace tesselon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Frames of the built-in pattern at 16 bits with the slowest compression take long enough to
+// write for a signal to arrive while one is written.
+std::vector<std::string> slowFrames(const ScratchFolder& folder) {
+  return {"-o", (folder / "out.####.png").string(), "--frames", "1-3", "--depth", "16", "--compression", "zip:9"};
+}
+
+bool waitForTempFile(const ScratchFolder& folder) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& name : folder.entries()) {
+      if (tempFileTarget(name)) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return false;
+}
+
+const std::vector<std::string> kThreeFrames = {"out.0001.png", "out.0002.png", "out.0003.png"};
+
+struct IgnoredSignal {
+  const char* name;  // as trap names it
+  int number;
+};
+
+// Started by a shell that ignores the signal, as nohup and trap '' do; the signal then
+// arrives while a frame is written, and the render goes on to its end.
+TEST(RenderCommandSignals, ASignalTheParentIgnoresStaysIgnored) {
+  for (const IgnoredSignal s : {IgnoredSignal{"HUP", SIGHUP}, IgnoredSignal{"INT", SIGINT}, IgnoredSignal{"TERM", SIGTERM}}) {
+    SCOPED_TRACE(s.name);
+    ScratchFolder folder;
+    std::vector<std::string> arguments = {"-c", std::string("trap '' ") + s.name + "; exec \"$0\" \"$@\"", kRendererPath};
+    for (const std::string& a : slowFrames(folder)) arguments.push_back(a);
+    RunningProgram render("/bin/sh", arguments);
+    ASSERT_TRUE(waitForTempFile(folder)) << "no temporary file appeared";
+    ASSERT_EQ(::kill(render.pid(), s.number), 0);
+    const ProgramResult result = render.finish();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(folder.entries(), kThreeFrames);
+  }
+  // Not ignored, the same signal stops it as before, leaving no temporary file.
+  ScratchFolder folder;
+  RunningProgram render(kRendererPath, slowFrames(folder));
+  ASSERT_TRUE(waitForTempFile(folder)) << "no temporary file appeared";
+  ASSERT_EQ(::kill(render.pid(), SIGHUP), 0);
+  EXPECT_EQ(render.finish().exitCode, 128 + SIGHUP);
+  for (const std::string& name : folder.entries()) EXPECT_FALSE(tempFileTarget(name)) << name;
+}
+
+// Standard error a pipe whose reader has gone, as after `2>&1 | head -3`: every message fails
+// with EPIPE, and the frames are rendered and written all the same.
+TEST(RenderCommandSignals, AClosedPipeOnStandardErrorCostsOnlyTheMessages) {
+  for (const char* shown : {"--verbose", "--progress"}) {
+    SCOPED_TRACE(shown);
+    ScratchFolder folder;
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);  // no reader: a write gets EPIPE, and SIGPIPE unless it is ignored
+    std::vector<std::string> arguments = {kRendererPath, "-o", (folder / "out.####.png").string(), "--frames", "1-3",
+                                          "--render-scale", "1/8", shown};
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (folder / "stdout.txt").c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, kRendererPath.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::vector<std::string> expected = kThreeFrames;
+    expected.push_back("stdout.txt");
+    EXPECT_EQ(folder.entries(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace tesselon::testing
