@@ -1,0 +1,407 @@
+#include "obs/tile_filter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <graphics/graphics.h>
+#include <graphics/vec4.h>
+
+#include "frame_renderer/frame_renderer.h"
+#include "obs/filter_values.h"
+#include "obs/yuv_frames.h"
+
+namespace tesselon::obs {
+namespace {
+
+constexpr const char* kLogPrefix = "[tesselon-obs] ";
+
+// What the settings ask for, copied whole at each frame so that a change made on OBS's user
+// interface thread never meets a frame half read.
+struct Choice {
+  EffectValues values;
+  bool draft = false;
+  bool draftWhenLate = true;
+  int threads = 0;  // 0: one per processor
+};
+
+Choice choiceOf(obs_data_t* settings) {
+  Choice choice;
+  for (const EffectParameter& parameter : kEffectParameters) {
+    const double value = parameter.kind == EffectParameterKind::Checkbox
+                             ? (obs_data_get_bool(settings, parameter.key) ? 1.0 : 0.0)
+                             : obs_data_get_double(settings, parameter.key);
+    setEffectValue(choice.values, parameter.id, value);
+  }
+  choice.draft = obs_data_get_bool(settings, kDraftKey);
+  choice.draftWhenLate = obs_data_get_bool(settings, kDraftWhenLateKey);
+  const long long threads = obs_data_get_int(settings, kThreadsKey);
+  choice.threads = threads < 0 ? 0 : threads > 1024 ? 1024 : static_cast<int>(threads);
+  return choice;
+}
+
+// The matrix a frame's YUV-to-RGB colour matrix is made from: the one of OBS's own matrices for
+// the frame's format and range it equals, else BT.709.
+YuvMatrix matrixOf(const obs_source_frame& frame) {
+  const struct {
+    video_colorspace space;
+    YuvMatrix matrix;
+  } candidates[] = {{VIDEO_CS_601, YuvMatrix::Bt601}, {VIDEO_CS_709, YuvMatrix::Bt709},
+                    {VIDEO_CS_2100_PQ, YuvMatrix::Bt2020}};
+  for (const auto& candidate : candidates) {
+    float matrix[16];
+    float low[3];
+    float high[3];
+    if (!video_format_get_parameters_for_format(candidate.space, frame.full_range ? VIDEO_RANGE_FULL : VIDEO_RANGE_PARTIAL,
+                                                frame.format, matrix, low, high)) {
+      continue;
+    }
+    bool same = true;
+    for (int i = 0; i < 16; ++i) same = same && std::abs(matrix[i] - frame.color_matrix[i]) < 1e-4f;
+    if (same) return candidate.matrix;
+  }
+  return YuvMatrix::Bt709;
+}
+
+bool isPackedRgb(video_format format) {
+  return format == VIDEO_FORMAT_RGBA || format == VIDEO_FORMAT_BGRA || format == VIDEO_FORMAT_BGRX;
+}
+
+class TileFilter {
+ public:
+  TileFilter(obs_source_t* context, obs_data_t* settings) : context_(context) { update(settings); }
+
+  ~TileFilter() {
+    obs_enter_graphics();
+    gs_texrender_destroy(drawn_);
+    gs_stagesurface_destroy(staged_);
+    gs_texture_destroy(output_);
+    obs_leave_graphics();
+  }
+
+  void update(obs_data_t* settings) {
+    const Choice choice = choiceOf(settings);
+    std::lock_guard<std::mutex> lock(choiceMutex_);
+    choice_ = choice;
+    late_ = false;  // new values are tried at full quality again
+  }
+
+  obs_source_frame* filterVideo(obs_source_frame* frame) {
+    if (frame == nullptr || frame->width == 0 || frame->height == 0) return frame;
+    if (isPackedRgb(frame->format)) {
+      renderPacked(*frame);
+    } else if (YuvFrames::converts(frame->format)) {
+      renderYuv(*frame);
+    } else if (!formatLogged_) {
+      formatLogged_ = true;
+      blog(LOG_WARNING, "%sframes in %s are passed through unchanged: the filter does not take that format", kLogPrefix,
+           get_video_format_name(frame->format));
+    }
+    return frame;
+  }
+
+  void render() {
+    obs_source_t* target = obs_filter_get_target(context_);
+    obs_source_t* parent = obs_filter_get_parent(context_);
+    // An asynchronous source's frames have passed through filterVideo already.
+    if (target == nullptr || parent == nullptr || (obs_source_get_output_flags(parent) & OBS_SOURCE_ASYNC) != 0) {
+      obs_source_skip_video_filter(context_);
+      return;
+    }
+    const uint32_t width = obs_source_get_width(target);
+    const uint32_t height = obs_source_get_height(target);
+    if (width == 0 || height == 0 || !readBack(target, width, height)) {
+      obs_source_skip_video_filter(context_);
+      return;
+    }
+    // BGRA renders as RGBA does: the effect treats the three colour channels alike.
+    if (!renderPixels(width, height, pixels_.data())) {
+      obs_source_skip_video_filter(context_);
+      return;
+    }
+    drawOutput(width, height);
+  }
+
+ private:
+  // The frame renderer for this size and thread count, made again when either changes. Null when
+  // the engine cannot take the size or the memory cannot be had (said once in the log).
+  FrameRenderer* rendererFor(uint32_t width, uint32_t height, int threads) {
+    const int wanted = threads > 0 ? threads : hardwareThreads();
+    if (renderer_ && renderer_->width() == static_cast<int32_t>(width) &&
+        renderer_->height() == static_cast<int32_t>(height) && renderer_->threads() == wanted) {
+      return renderer_.get();
+    }
+    renderer_.reset();
+    try {
+      renderer_ = std::make_unique<FrameRenderer>(width, height, wanted);
+    } catch (const std::exception& e) {
+      if (!sizeLogged_) {
+        sizeLogged_ = true;
+        blog(LOG_WARNING, "%sframes of %ux%u are passed through unchanged: %s", kLogPrefix, width, height, e.what());
+      }
+    }
+    return renderer_.get();
+  }
+
+  // Renders width x height packed 8-bit pixels in place. A full-quality frame that takes longer
+  // than one of OBS's frames makes the following frames drafts until the values change, when
+  // "draft when late" is on; the log says so once.
+  bool renderPixels(uint32_t width, uint32_t height, uint8_t* pixels) {
+    Choice choice;
+    bool late = false;
+    {
+      std::lock_guard<std::mutex> lock(choiceMutex_);
+      choice = choice_;
+      late = late_;
+    }
+    FrameRenderer* renderer = rendererFor(width, height, choice.threads);
+    if (renderer == nullptr) return false;
+    const bool draft = choice.draft || (late && choice.draftWhenLate);
+    const FrameValues values = frameValuesOf(choice.values, draft);
+    auto* frame = reinterpret_cast<uint32_t*>(pixels);
+    const auto start = std::chrono::steady_clock::now();
+    renderer->render(values, frame, frame);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (!draft && choice.draftWhenLate && took > frameInterval()) {
+      {
+        std::lock_guard<std::mutex> lock(choiceMutex_);
+        late_ = true;
+      }
+      if (!lateLogged_) {
+        lateLogged_ = true;
+        blog(LOG_WARNING, "%sa %ux%u frame took %.1f ms, longer than a frame at OBS's frame rate: drafts follow until "
+             "the values change",
+             kLogPrefix, width, height, std::chrono::duration<double, std::milli>(took).count());
+      }
+    }
+    return true;
+  }
+
+  static std::chrono::nanoseconds frameInterval() {
+    obs_video_info video{};
+    if (!obs_get_video_info(&video) || video.fps_num == 0) return std::chrono::nanoseconds::max();
+    return std::chrono::nanoseconds(1000000000ll * video.fps_den / video.fps_num);
+  }
+
+  // A packed frame: rendered where it lies when its rows have no padding and it is not shown
+  // upside down, else through a copy (the picture as shown, top row first).
+  void renderPacked(obs_source_frame& frame) {
+    const uint32_t width = frame.width;
+    const uint32_t height = frame.height;
+    const size_t row = static_cast<size_t>(width) * 4;
+    const bool inPlace = frame.linesize[0] == row && !frame.flip &&
+                         reinterpret_cast<uintptr_t>(frame.data[0]) % alignof(uint32_t) == 0;
+    uint8_t* pixels = frame.data[0];
+    if (!inPlace) {
+      if (!holdPixels(width, height)) return;
+      pixels = pixels_.data();
+      for (uint32_t y = 0; y < height; ++y) {
+        std::memcpy(pixels + y * row, frame.data[0] + static_cast<size_t>(shownRow(frame, y)) * frame.linesize[0], row);
+      }
+    }
+    // BGRX's fourth byte is not alpha: the picture is opaque.
+    if (frame.format == VIDEO_FORMAT_BGRX) {
+      for (size_t i = 3; i < row * height; i += 4) pixels[i] = 255;
+    }
+    if (!renderPixels(width, height, pixels) || inPlace) return;
+    for (uint32_t y = 0; y < height; ++y) {
+      std::memcpy(frame.data[0] + static_cast<size_t>(shownRow(frame, y)) * frame.linesize[0], pixels + y * row, row);
+    }
+  }
+
+  void renderYuv(obs_source_frame& frame) {
+    if (!holdPixels(frame.width, frame.height)) return;
+    FramePlanes planes;
+    planes.format = frame.format;
+    planes.width = frame.width;
+    planes.height = frame.height;
+    for (int i = 0; i < MAX_AV_PLANES; ++i) {
+      planes.data[i] = frame.data[i];
+      planes.linesize[i] = frame.linesize[i];
+    }
+    planes.fullRange = frame.full_range;
+    planes.matrix = matrixOf(frame);
+    if (!yuv_.toRgba(planes, pixels_.data())) return;
+    if (frame.flip) flipRows(frame.width, frame.height);
+    if (!renderPixels(frame.width, frame.height, pixels_.data())) return;
+    if (frame.flip) flipRows(frame.width, frame.height);
+    yuv_.fromRgba(pixels_.data(), planes);
+  }
+
+  static uint32_t shownRow(const obs_source_frame& frame, uint32_t y) { return frame.flip ? frame.height - 1 - y : y; }
+
+  void flipRows(uint32_t width, uint32_t height) {
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (uint32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+      std::swap_ranges(pixels_.begin() + top * row, pixels_.begin() + (top + 1) * row, pixels_.begin() + bottom * row);
+    }
+  }
+
+  // The copy buffer, grown to a frame of this size (and kept: frames of one size allocate once).
+  bool holdPixels(uint32_t width, uint32_t height) {
+    try {
+      pixels_.resize(static_cast<size_t>(width) * height * 4);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  // What the target draws, read back into pixels_ as BGRA: drawn into a texture with blending
+  // off, so that its alpha stays as drawn, and copied out through a staging surface.
+  bool readBack(obs_source_t* target, uint32_t width, uint32_t height) {
+    if (drawn_ == nullptr) drawn_ = gs_texrender_create(GS_BGRA, GS_ZS_NONE);
+    if (staged_ == nullptr || gs_stagesurface_get_width(staged_) != width ||
+        gs_stagesurface_get_height(staged_) != height) {
+      gs_stagesurface_destroy(staged_);
+      staged_ = gs_stagesurface_create(width, height, GS_BGRA);
+    }
+    if (drawn_ == nullptr || staged_ == nullptr || !holdPixels(width, height)) return false;
+    gs_texrender_reset(drawn_);
+    if (!gs_texrender_begin(drawn_, width, height)) return false;
+    vec4 clear;
+    vec4_zero(&clear);
+    gs_clear(GS_CLEAR_COLOR, &clear, 0.0f, 0);
+    gs_ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -100.0f, 100.0f);
+    gs_blend_state_push();
+    gs_blend_function(GS_BLEND_ONE, GS_BLEND_ZERO);
+    obs_source_video_render(target);
+    gs_blend_state_pop();
+    gs_texrender_end(drawn_);
+
+    gs_stage_texture(staged_, gs_texrender_get_texture(drawn_));
+    uint8_t* data = nullptr;
+    uint32_t linesize = 0;
+    if (!gs_stagesurface_map(staged_, &data, &linesize)) return false;
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (uint32_t y = 0; y < height; ++y) std::memcpy(pixels_.data() + y * row, data + static_cast<size_t>(y) * linesize, row);
+    gs_stagesurface_unmap(staged_);
+    return true;
+  }
+
+  // The rendered pixels uploaded and drawn in the target's place, unconverted.
+  void drawOutput(uint32_t width, uint32_t height) {
+    if (output_ == nullptr || gs_texture_get_width(output_) != width || gs_texture_get_height(output_) != height) {
+      gs_texture_destroy(output_);
+      output_ = gs_texture_create(width, height, GS_BGRA, 1, nullptr, GS_DYNAMIC);
+      if (output_ == nullptr) return;
+    }
+    gs_texture_set_image(output_, pixels_.data(), width * 4, false);
+    const bool srgb = gs_framebuffer_srgb_enabled();
+    gs_enable_framebuffer_srgb(false);
+    gs_effect_t* effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
+    gs_effect_set_texture(gs_effect_get_param_by_name(effect, "image"), output_);
+    while (gs_effect_loop(effect, "Draw")) gs_draw_sprite(output_, 0, width, height);
+    gs_enable_framebuffer_srgb(srgb);
+  }
+
+  obs_source_t* context_;
+  std::mutex choiceMutex_;
+  Choice choice_;
+  bool late_ = false;
+  std::unique_ptr<FrameRenderer> renderer_;
+  std::vector<uint8_t> pixels_;
+  YuvFrames yuv_;
+  gs_texrender_t* drawn_ = nullptr;
+  gs_stagesurf_t* staged_ = nullptr;
+  gs_texture_t* output_ = nullptr;
+  bool formatLogged_ = false;
+  bool sizeLogged_ = false;
+  bool lateLogged_ = false;
+};
+
+const char* filterName(void*) { return "Tesselon"; }
+
+void* createFilter(obs_data_t* settings, obs_source_t* context) {
+  try {
+    return new TileFilter(context, settings);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+void destroyFilter(void* data) { delete static_cast<TileFilter*>(data); }
+
+void updateFilter(void* data, obs_data_t* settings) { static_cast<TileFilter*>(data)->update(settings); }
+
+obs_source_frame* filterVideo(void* data, obs_source_frame* frame) {
+  return static_cast<TileFilter*>(data)->filterVideo(frame);
+}
+
+void renderFilter(void* data, gs_effect_t*) { static_cast<TileFilter*>(data)->render(); }
+
+std::string unitSuffix(const char* unit) { return *unit != '\0' ? std::string(" ") + unit : std::string(); }
+
+void setDefaults(obs_data_t* settings) {
+  for (const EffectParameter& parameter : kEffectParameters) {
+    if (parameter.kind == EffectParameterKind::Checkbox) {
+      obs_data_set_default_bool(settings, parameter.key, parameter.defaultValue != 0.0);
+    } else {
+      obs_data_set_default_double(settings, parameter.key, parameter.defaultValue);
+    }
+  }
+  obs_data_set_default_bool(settings, kDraftKey, false);
+  obs_data_set_default_bool(settings, kDraftWhenLateKey, true);
+  obs_data_set_default_int(settings, kThreadsKey, 0);
+}
+
+// The effect's parameters as the table describes them: a slider over the slider range (values
+// beyond it, as far as the valid range, can be typed or set by a script), the unit as a suffix,
+// the table's help with the valid range as the tooltip; then the filter's own settings.
+obs_properties_t* properties(void*) {
+  obs_properties_t* props = obs_properties_create();
+  for (const EffectParameter& parameter : kEffectParameters) {
+    obs_property_t* property = nullptr;
+    std::string help = parameter.help;
+    if (parameter.kind == EffectParameterKind::Checkbox) {
+      property = obs_properties_add_bool(props, parameter.key, parameter.name);
+    } else {
+      property = obs_properties_add_float_slider(props, parameter.key, parameter.name, parameter.sliderMin,
+                                                 parameter.sliderMax, parameter.step);
+      obs_property_float_set_suffix(property, unitSuffix(parameter.unit).c_str());
+      if (parameter.kind == EffectParameterKind::Slider) {
+        help += "; values from " + std::to_string(static_cast<int>(parameter.validMin)) + " to " +
+                std::to_string(static_cast<int>(parameter.validMax)) + " take effect, others are held there";
+      }
+    }
+    obs_property_set_long_description(property, help.c_str());
+  }
+  obs_property_t* draft = obs_properties_add_bool(props, kDraftKey, "Draft");
+  obs_property_set_long_description(draft, "Sample bilinearly, which is faster, instead of averaging the area each "
+                                           "pixel covers");
+  obs_property_t* late = obs_properties_add_bool(props, kDraftWhenLateKey, "Draft when a frame is late");
+  obs_property_set_long_description(late, "When a frame takes longer than OBS's frame time, render drafts until the "
+                                          "values change");
+  obs_property_t* threads = obs_properties_add_int(props, kThreadsKey, "Threads", 0, 1024, 1);
+  obs_property_set_long_description(threads, "Threads that render each frame; 0 is one per processor");
+  return props;
+}
+
+}  // namespace
+
+obs_source_info tileFilterInfo() {
+  obs_source_info info{};
+  info.id = kFilterId;
+  info.type = OBS_SOURCE_TYPE_FILTER;
+  // Not marked asynchronous: OBS offers such filters only on asynchronous sources, and this one
+  // also draws on synchronous ones. filter_video is called for every filter that has it.
+  info.output_flags = OBS_SOURCE_VIDEO;
+  info.get_name = filterName;
+  info.create = createFilter;
+  info.destroy = destroyFilter;
+  info.update = updateFilter;
+  info.get_defaults = setDefaults;
+  info.get_properties = properties;
+  info.filter_video = filterVideo;
+  info.video_render = renderFilter;
+  return info;
+}
+
+}  // namespace tesselon::obs
