@@ -2,7 +2,9 @@
 // and from OBS's own media source, against tesselon-render at 8 bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -80,6 +82,8 @@ struct Setting {
   const char* name;
   uint32_t width, height;
   const char* json;  // the filter's settings; draft-when-late is off in every case
+  const char* rendererJson = nullptr;  // the renderer's values where they differ (held values)
+  bool flip = false;                   // the frame handed over upside down, to be shown flipped
 };
 
 // Odd and even sizes; defaults, turned, mirrored and cut tiles, drafts, and values beyond the
@@ -90,7 +94,26 @@ const Setting kSettings[] = {
      R"({"tile-size": 23.5, "rotation": 30, "horizontal-scale": -80, "vertical-scale": 65})"},
     {"draft without cuts", 77, 203, R"({"draft": true, "rotation": -45, "vertical-scale": 150, "cut-tiles": false})"},
     {"small tiles shrunk", 128, 72, R"({"tile-size": 4, "horizontal-scale": 40, "vertical-scale": 40})"},
+    {"beyond the valid ranges", 96, 61, R"({"tile-size": 500, "horizontal-scale": -5000, "rotation": 100000})",
+     R"({"tile-size": 200, "horizontal-scale": -2000, "rotation": 32767.9999847412109375})"},
+    {"shown upside down", 150, 85, R"({"rotation": 20, "tile-size": 15})", nullptr, true},
 };
+
+std::vector<uint8_t> upsideDown(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height) {
+  std::vector<uint8_t> flipped(pixels.size());
+  const size_t row = static_cast<size_t>(width) * 4;
+  for (uint32_t y = 0; y < height; ++y) std::memcpy(&flipped[(height - 1 - y) * row], &pixels[y * row], row);
+  return flipped;
+}
+
+// What the renderer makes of the picture a setting's frame shows; for a frame handed over upside
+// down, the rows as they lie in the frame.
+std::vector<uint8_t> expectedFor(const Setting& setting, const std::vector<uint8_t>& picture) {
+  const char* json = setting.rendererJson != nullptr ? setting.rendererJson : setting.json;
+  if (!setting.flip) return renderedByRenderer(picture, setting.width, setting.height, json);
+  return upsideDown(renderedByRenderer(upsideDown(picture, setting.width, setting.height), setting.width, setting.height, json),
+                    setting.width, setting.height);
+}
 
 std::string withoutLateDrafts(const std::string& json) {
   return json == "{}" ? R"({"draft-when-late": false})" : json.substr(0, json.size() - 1) + R"(, "draft-when-late": false})";
@@ -101,7 +124,7 @@ TEST_F(ObsFilter, PackedFramesAreTheRenderersBytes) {
     for (const video_format format : {VIDEO_FORMAT_RGBA, VIDEO_FORMAT_BGRA}) {
       SCOPED_TRACE(std::string(setting.name) + ", " + get_video_format_name(format));
       const std::vector<uint8_t> picture = testPicture(setting.width, setting.height, true);
-      const std::vector<uint8_t> expectedRgba = renderedByRenderer(picture, setting.width, setting.height, setting.json);
+      const std::vector<uint8_t> expectedRgba = expectedFor(setting, picture);
       ASSERT_FALSE(expectedRgba.empty());
       const std::vector<uint8_t> expected = format == VIDEO_FORMAT_BGRA ? swappedRedBlue(expectedRgba) : expectedRgba;
 
@@ -109,13 +132,15 @@ TEST_F(ObsFilter, PackedFramesAreTheRenderersBytes) {
       FrameSource source;
       const Shown shown(source.source());
       // OBS's own drawing of the renderer's bytes, to compare the filter's drawn output with.
-      source.show(packedFrame(format, setting.width, setting.height, expectedRgba));
+      source.show(packedFrame(format, setting.width, setting.height, expectedRgba), setting.flip);
       const std::vector<uint8_t> drawnExpected = canvas.nextFrame(3);
-      EXPECT_EQ(opaqueDifference(drawnExpected, swappedRedBlue(expectedRgba), setting.width), "");
+      const std::vector<uint8_t> shownExpected = setting.flip ? upsideDown(expectedRgba, setting.width, setting.height) : expectedRgba;
+      EXPECT_EQ(opaqueDifference(drawnExpected, swappedRedBlue(shownExpected), setting.width), "");
 
       const TileFilter filter(source.source(), withoutLateDrafts(setting.json));
       Probe probe(source.source());
-      const Planes filtered = probe.capture([&] { source.show(packedFrame(format, setting.width, setting.height, picture)); });
+      const Planes filtered =
+          probe.capture([&] { source.show(packedFrame(format, setting.width, setting.height, picture), setting.flip); });
       ASSERT_EQ(filtered.planes.size(), 1u) << "no frame reached the probe";
       EXPECT_EQ(filtered.format, format);
       EXPECT_EQ(difference(filtered.planes[0], expected, setting.width), "");
@@ -123,6 +148,145 @@ TEST_F(ObsFilter, PackedFramesAreTheRenderersBytes) {
       EXPECT_EQ(difference(drawn, drawnExpected, setting.width), "");
     }
   }
+}
+
+// Opaque blocks of flat colour, 32 pixels a side: most of a render of it is flat, where the
+// loss of a YUV round trip is the format's alone.
+std::vector<uint8_t> blockPicture(uint32_t width, uint32_t height) {
+  static const uint8_t kColours[][3] = {{200, 40, 40}, {40, 180, 60}, {30, 60, 210}, {230, 220, 90},
+                                        {120, 120, 120}, {250, 250, 250}, {20, 20, 20}, {180, 90, 200}};
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* colour = kColours[(x / 32 + 3 * (y / 32)) % 8];
+      uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+      p[0] = colour[0];
+      p[1] = colour[1];
+      p[2] = colour[2];
+      p[3] = 255;
+    }
+  }
+  return rgba;
+}
+
+// The largest difference of a colour channel between got (BGRA) and want (RGBA) over the
+// pixels whose 7 x 7 neighbourhood in want is one opaque colour (chroma shared by two pixels,
+// interpolated from its neighbours, reaches three pixels), and how many there are.
+std::pair<int, size_t> flatAreaDifference(const std::vector<uint8_t>& gotBgra, const std::vector<uint8_t>& want,
+                                          uint32_t width, uint32_t height) {
+  auto pixel = [&](uint32_t x, uint32_t y) {
+    uint32_t value;
+    std::memcpy(&value, &want[(static_cast<size_t>(y) * width + x) * 4], 4);
+    return value;
+  };
+  int largest = 0;
+  size_t flat = 0;
+  for (uint32_t y = 3; y + 3 < height; ++y) {
+    for (uint32_t x = 3; x + 3 < width; ++x) {
+      const uint32_t centre = pixel(x, y);
+      if ((centre >> 24) != 255) continue;
+      bool same = true;
+      for (uint32_t v = y - 3; v <= y + 3 && same; ++v) {
+        for (uint32_t u = x - 3; u <= x + 3 && same; ++u) same = pixel(u, v) == centre;
+      }
+      if (!same) continue;
+      ++flat;
+      const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+      for (int c = 0; c < 3; ++c) largest = std::max(largest, std::abs(gotBgra[i + 2 - c] - want[i + c]));
+    }
+  }
+  return {largest, flat};
+}
+
+// The YUV formats a camera or a movie hands over: converted to RGBA, rendered, and converted
+// back in the frame's own planes. OBS's own conversion shows the result; in flat areas it is the
+// renderer's render of the converted frame within kYuvTolerance levels.
+constexpr int kYuvTolerance = 1;
+
+TEST_F(ObsFilter, YuvFramesAreTheRenderersWithinTheFormatsLossInFlatAreas) {
+  constexpr uint32_t kWidth = 237;
+  constexpr uint32_t kHeight = 133;
+  const std::string settings = R"({"tile-size": 30, "rotation": 12, "horizontal-scale": 90, "draft-when-late": false})";
+  for (const video_format format :
+       {VIDEO_FORMAT_I420, VIDEO_FORMAT_NV12, VIDEO_FORMAT_I444, VIDEO_FORMAT_I422, VIDEO_FORMAT_YUY2, VIDEO_FORMAT_UYVY}) {
+    for (const bool fullRange : {false, true}) {
+      SCOPED_TRACE(std::string(get_video_format_name(format)) + (fullRange ? " full range" : " limited range"));
+      Planes frame = emptyPlanes(format, kWidth, kHeight);
+      frame.fullRange = fullRange;
+      obs::FramePlanes planes;
+      planes.format = format;
+      planes.width = kWidth;
+      planes.height = kHeight;
+      planes.fullRange = fullRange;
+      planes.matrix = obs::YuvMatrix::Bt709;  // what the frame source declares
+      for (size_t p = 0; p < frame.planes.size(); ++p) {
+        planes.data[p] = frame.planes[p].data();
+        planes.linesize[p] = frame.rowBytes[p];
+      }
+      obs::YuvFrames conversion;
+      std::vector<uint8_t> input(static_cast<size_t>(kWidth) * kHeight * 4);
+      ASSERT_TRUE(conversion.fromRgba(blockPicture(kWidth, kHeight).data(), planes));
+      ASSERT_TRUE(conversion.toRgba(planes, input.data()));
+      const std::vector<uint8_t> expected = renderedByRenderer(input, kWidth, kHeight, settings);
+      ASSERT_FALSE(expected.empty());
+
+      Canvas canvas(kWidth, kHeight);
+      FrameSource source;
+      const Shown shown(source.source());
+      const TileFilter filter(source.source(), settings);
+      Probe probe(source.source());
+      const Planes filtered = probe.capture([&] { source.show(frame); });
+      ASSERT_EQ(filtered.planes.size(), frame.planes.size()) << "no frame reached the probe";
+      EXPECT_EQ(filtered.format, format);
+      EXPECT_NE(filtered.planes, frame.planes);
+      const auto [largest, flat] = flatAreaDifference(canvas.nextFrame(3), expected, kWidth, kHeight);
+      EXPECT_GT(flat, kWidth * kHeight / 8);
+      EXPECT_LE(largest, kYuvTolerance);
+    }
+  }
+}
+
+// Synchronous sources are read back, rendered and drawn: the same bytes as the renderer's, as
+// OBS draws them, for a picture source of the test's own and for a scene holding a frame source.
+TEST_F(ObsFilter, SynchronousSourcesAreTheRenderersBytes) {
+  for (const Setting& setting : kSettings) {
+    if (setting.flip) continue;  // only frames are handed over upside down
+    SCOPED_TRACE(setting.name);
+    const std::vector<uint8_t> picture = testPicture(setting.width, setting.height, true);
+    const std::vector<uint8_t> expected = expectedFor(setting, picture);
+    ASSERT_FALSE(expected.empty());
+    Canvas canvas(setting.width, setting.height);
+    std::vector<uint8_t> drawnExpected;
+    {
+      PictureSource reference(setting.width, setting.height, swappedRedBlue(expected));
+      const Shown shown(reference.source());
+      drawnExpected = canvas.nextFrame(3);
+    }
+    EXPECT_EQ(opaqueDifference(drawnExpected, swappedRedBlue(expected), setting.width), "");
+    PictureSource source(setting.width, setting.height, swappedRedBlue(picture));
+    const TileFilter filter(source.source(), withoutLateDrafts(setting.json));
+    const Shown shown(source.source());
+    EXPECT_EQ(difference(canvas.nextFrame(3), drawnExpected, setting.width), "");
+  }
+
+  // A scene is drawn by OBS itself (in linear light, not exactly the frame's bytes): the filter
+  // renders what the scene draws, read back here without the filter. A scene is as large as the
+  // canvas, so this frame's size is one the canvas takes as it is.
+  const Setting& setting = kSettings[3];
+  ASSERT_EQ(setting.width % 8 + setting.height % 8, 0u);
+  Canvas canvas(setting.width, setting.height);
+  FrameSource frames;
+  obs_scene_t* scene = obs_scene_create_private("scene");
+  obs_scene_add(scene, frames.source());
+  {
+    const Shown shown(obs_scene_get_source(scene));
+    frames.show(packedFrame(VIDEO_FORMAT_BGRA, setting.width, setting.height, testPicture(setting.width, setting.height, false)));
+    const std::vector<uint8_t> drawn = swappedRedBlue(canvas.nextFrame(3));
+    const std::vector<uint8_t> expected = renderedByRenderer(drawn, setting.width, setting.height, setting.json);
+    const TileFilter filter(obs_scene_get_source(scene), withoutLateDrafts(setting.json));
+    EXPECT_EQ(opaqueDifference(canvas.nextFrame(3), swappedRedBlue(expected), setting.width), "");
+  }
+  obs_scene_release(scene);
 }
 
 }  // namespace
