@@ -10,6 +10,12 @@
 #include <string>
 #include <vector>
 
+// OpenImageIO's headers before libobs's, whose SIMD emulation clashes with the intrinsics
+// headers included after it.
+#include "tests/renderer/image_fixtures.h"
+#include "tests/renderer/program_runner.h"
+//
+#include "obs/tile_filter.h"
 #include "obs/yuv_frames.h"
 #include "tests/obs/obs_session.h"
 #include "tests/obs/renderer_reference.h"
@@ -202,11 +208,12 @@ std::pair<int, size_t> flatAreaDifference(const std::vector<uint8_t>& gotBgra, c
 // back in the frame's own planes. OBS's own conversion shows the result; in flat areas it is the
 // renderer's render of the converted frame within kYuvTolerance levels.
 constexpr int kYuvTolerance = 1;
+constexpr const char* kYuvSettings = R"({"tile-size": 30, "rotation": 12, "horizontal-scale": 90, "draft-when-late": false})";
 
 TEST_F(ObsFilter, YuvFramesAreTheRenderersWithinTheFormatsLossInFlatAreas) {
   constexpr uint32_t kWidth = 237;
   constexpr uint32_t kHeight = 133;
-  const std::string settings = R"({"tile-size": 30, "rotation": 12, "horizontal-scale": 90, "draft-when-late": false})";
+  const std::string settings = kYuvSettings;
   for (const video_format format :
        {VIDEO_FORMAT_I420, VIDEO_FORMAT_NV12, VIDEO_FORMAT_I444, VIDEO_FORMAT_I422, VIDEO_FORMAT_YUY2, VIDEO_FORMAT_UYVY}) {
     for (const bool fullRange : {false, true}) {
@@ -287,6 +294,162 @@ TEST_F(ObsFilter, SynchronousSourcesAreTheRenderersBytes) {
     EXPECT_EQ(opaqueDifference(canvas.nextFrame(3), swappedRedBlue(expected), setting.width), "");
   }
   obs_scene_release(scene);
+}
+
+// A movie made by ffmpeg from raw frames, repeated so that OBS's media source keeps handing them
+// over while it loops.
+std::string movieOf(const testing::ScratchFolder& folder, const std::string& name, const std::vector<uint8_t>& raw,
+                    const std::string& pixelFormat, uint32_t width, uint32_t height, const std::vector<std::string>& codec) {
+  testing::writeBytes(folder / "frame.raw", raw);
+  std::vector<std::string> arguments = {"-v", "error", "-nostdin", "-y", "-f", "rawvideo", "-pix_fmt", pixelFormat,
+                                        "-s", std::to_string(width) + "x" + std::to_string(height), "-r", "30",
+                                        "-stream_loop", "29", "-i", (folder / "frame.raw").string()};
+  arguments.insert(arguments.end(), codec.begin(), codec.end());
+  const std::string path = (folder / name).string();
+  arguments.push_back(path);
+  const testing::ProgramResult result = testing::runProgram(TESSELON_FFMPEG, arguments);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  return path;
+}
+
+// OBS's own media source on a movie, with the filter and the probe after it.
+class MediaSource {
+ public:
+  explicit MediaSource(const std::string& path) {
+    obs_data_t* settings = obs_data_create();
+    obs_data_set_string(settings, "local_file", path.c_str());
+    obs_data_set_bool(settings, "is_local_file", true);
+    obs_data_set_bool(settings, "looping", true);
+    obs_data_set_bool(settings, "hw_decode", false);
+    source_ = obs_source_create("ffmpeg_source", "movie", settings, nullptr);
+    obs_data_release(settings);
+  }
+  ~MediaSource() { obs_source_release(source_); }
+  obs_source_t* source() const { return source_; }
+
+ private:
+  obs_source_t* source_;
+};
+
+TEST_F(ObsFilter, MoviesThroughObsMediaSourceAreTheRenderers) {
+  const Setting& setting = kSettings[1];
+  const std::string settings = withoutLateDrafts(setting.json);
+  testing::ScratchFolder folder;
+
+  // PNG frames in a Matroska file come out as RGBA: the renderer's bytes exactly.
+  const std::vector<uint8_t> picture = testPicture(setting.width, setting.height, true);
+  const std::vector<uint8_t> expected = expectedFor(setting, picture);
+  {
+    Canvas canvas(setting.width, setting.height);
+    MediaSource movie(movieOf(folder, "rgba.mkv", picture, "rgba", setting.width, setting.height, {"-c:v", "png"}));
+    const Shown shown(movie.source());
+    const TileFilter filter(movie.source(), settings);
+    Probe probe(movie.source());
+    const Planes filtered = probe.capture([] {});
+    ASSERT_EQ(filtered.planes.size(), 1u) << "no frame reached the probe";
+    EXPECT_EQ(filtered.format, VIDEO_FORMAT_RGBA);
+    EXPECT_EQ(difference(filtered.planes[0], expected, setting.width), "");
+    EXPECT_EQ(opaqueDifference(canvas.nextFrame(3), swappedRedBlue(expected), setting.width), "");
+  }
+
+  // Lossless 4:2:0 (Ut Video), tagged BT.709 limited range: I420 frames, as a camera's.
+  constexpr uint32_t kWidth = 236;
+  constexpr uint32_t kHeight = 132;
+  Planes frame = emptyPlanes(VIDEO_FORMAT_I420, kWidth, kHeight);
+  obs::FramePlanes planes;
+  planes.format = VIDEO_FORMAT_I420;
+  planes.width = kWidth;
+  planes.height = kHeight;
+  planes.fullRange = false;
+  planes.matrix = obs::YuvMatrix::Bt709;
+  std::vector<uint8_t> raw;
+  for (size_t p = 0; p < frame.planes.size(); ++p) {
+    planes.data[p] = frame.planes[p].data();
+    planes.linesize[p] = frame.rowBytes[p];
+  }
+  obs::YuvFrames conversion;
+  ASSERT_TRUE(conversion.fromRgba(blockPicture(kWidth, kHeight).data(), planes));
+  for (const auto& plane : frame.planes) raw.insert(raw.end(), plane.begin(), plane.end());
+  std::vector<uint8_t> input(static_cast<size_t>(kWidth) * kHeight * 4);
+  ASSERT_TRUE(conversion.toRgba(planes, input.data()));
+  const std::vector<uint8_t> expectedYuv = renderedByRenderer(input, kWidth, kHeight, kYuvSettings);
+  Canvas canvas(kWidth, kHeight);
+  MediaSource movie(movieOf(folder, "i420.mkv", raw, "yuv420p", kWidth, kHeight,
+                            {"-c:v", "utvideo", "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
+                             "bt709", "-color_range", "tv"}));
+  const Shown shown(movie.source());
+  const TileFilter filter(movie.source(), kYuvSettings);
+  Probe probe(movie.source());
+  const Planes filtered = probe.capture([] {});
+  ASSERT_EQ(filtered.planes.size(), 3u) << "no frame reached the probe";
+  EXPECT_EQ(filtered.format, VIDEO_FORMAT_I420);
+  const auto [largest, flat] = flatAreaDifference(canvas.nextFrame(3), expectedYuv, kWidth, kHeight);
+  EXPECT_GT(flat, kWidth * kHeight / 8);
+  EXPECT_LE(largest, kYuvTolerance);
+}
+
+// What the filter does with frames it cannot render: it hands them back as they are, and says
+// so in OBS's log once.
+TEST_F(ObsFilter, FramesItCannotRenderPassThroughUnchanged) {
+  const Canvas canvas(64, 64);
+  FrameSource source;
+  const TileFilter filter(source.source(), "{}");
+  const obs_source_info info = obs::tileFilterInfo();
+  void* data = obs_obj_get_data(filter.filter());
+
+  obs_source_frame empty{};
+  empty.format = VIDEO_FORMAT_RGBA;
+  empty.width = 0;
+  empty.height = 12;
+  EXPECT_EQ(info.filter_video(data, &empty), &empty);
+
+  Planes packed = emptyPlanes(VIDEO_FORMAT_AYUV, 16, 9);
+  for (size_t i = 0; i < packed.planes[0].size(); ++i) packed.planes[0][i] = static_cast<uint8_t>(i * 7);
+  const std::vector<uint8_t> original = packed.planes[0];
+  obs_source_frame frame{};
+  frame.format = VIDEO_FORMAT_AYUV;
+  frame.width = 16;
+  frame.height = 9;
+  frame.data[0] = packed.planes[0].data();
+  frame.linesize[0] = packed.rowBytes[0];
+  const std::string before = loggedText();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(info.filter_video(data, &frame), &frame);
+  EXPECT_EQ(packed.planes[0], original);
+  const std::string logged = loggedText().substr(before.size());
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+  EXPECT_NE(logged.find("AYUV"), std::string::npos) << logged;
+}
+
+// A full-quality frame that takes longer than OBS's frame time is followed by drafts, logged
+// once, until the values change; with draft-when-late off every frame is full quality.
+TEST_F(ObsFilter, LateFramesAreFollowedByDraftsUntilTheValuesChange) {
+  constexpr uint32_t kWidth = 1280;
+  constexpr uint32_t kHeight = 720;
+  // One thread: surely late at 240 frames a second.
+  const std::string settings = R"({"threads": 1, "tile-size": 12, "rotation": 30, "horizontal-scale": 70})";
+  const std::vector<uint8_t> picture = testPicture(kWidth, kHeight, false);
+  const std::vector<uint8_t> full = renderedByRenderer(picture, kWidth, kHeight, settings);
+  const std::vector<uint8_t> draft =
+      renderedByRenderer(picture, kWidth, kHeight, R"({"tile-size": 12, "rotation": 30, "horizontal-scale": 70, "draft": true})");
+  ASSERT_TRUE(full != draft);
+  const Canvas canvas(kWidth, kHeight, 240);
+  FrameSource source;
+  TileFilter filter(source.source(), settings);
+  Probe probe(source.source());
+  const std::string before = loggedText();
+  auto next = [&] {
+    const Planes frame = probe.capture([&] { source.show(packedFrame(VIDEO_FORMAT_RGBA, kWidth, kHeight, picture)); });
+    return frame.planes.empty() ? std::vector<uint8_t>() : frame.planes[0];
+  };
+  EXPECT_TRUE(next() == full);
+  EXPECT_TRUE(next() == draft);
+  EXPECT_TRUE(next() == draft);
+  const std::string logged = loggedText().substr(before.size());
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+  EXPECT_NE(logged.find("drafts follow"), std::string::npos) << logged;
+  filter.update(R"({"threads": 1, "tile-size": 12, "rotation": 30, "horizontal-scale": 70, "draft-when-late": false})");
+  EXPECT_TRUE(next() == full);
+  EXPECT_TRUE(next() == full);
 }
 
 }  // namespace
