@@ -25,7 +25,7 @@ test-windows:
 	ctest --preset release -j $(JOBS) -L windows
 
 test-release:
-	cmake --preset release
+	cmake --preset release -DTESSELON_REQUIRE_ALL=ON
 	cmake --build --preset release -j $(JOBS)
 	ctest --preset release -j $(JOBS)
 
