@@ -53,7 +53,10 @@ function commandLines(values, input, size, frei0rValue) {
     .replace(/  +/g, ' '));
   const frei0r = [0, 1, 2, 3].map((i) => frei0rValue(i, values[effectParams[i].id]));
   frei0r.push(values.cutTiles ? 'y' : 'n', values.draft ? 'y' : 'n', frei0rValue(6, num / den));
-  lines.push('# the frei0r filter holds the pixel aspect in 16.16 steps, so 16/15 there is 1.0666656');
+  if (num !== den) {
+    const step = Math.round((num / den) * 65536) / 65536;
+    lines.push(`# the frei0r filter holds the pixel aspect in 16.16 steps, so ${num}/${den} there is ${Number(step.toPrecision(8))}`);
+  }
   lines.push(`ffmpeg -loglevel error -y -i ${picture} -vf "format=rgba,frei0r=filter_name=tesselon:filter_params=${frei0r.join('|')}"` +
     ' -frames:v 1 -update 1 out/tesselon-ffmpeg.png');
   const { width, height } = size;
@@ -68,4 +71,4 @@ function commandLines(values, input, size, frei0rValue) {
   return lines.join('\n');
 }
 
-if (typeof module !== 'undefined') module.exports = { effectParams, parseAspect, commandLines };
+if (typeof module !== 'undefined') module.exports = { effectParams, parseAspect, commandLines, numberText, shellQuote };

@@ -1,172 +1,289 @@
-// The page: loads the module (threaded where the page is cross-origin isolated), keeps the
-// picture in the module's input frame, renders on every change of a value (draft while a
-// slider moves, the chosen quality once it rests), and shows, saves and describes the result.
+// The page: reads the controls (and the address), sends each change to the renderer in its
+// worker (draft while a slider moves or a clip plays, the chosen quality once the hand rests or
+// the clip is paused), and shows, saves and describes the picture the renderer gave back. Only
+// one render is on its way at a time; changes meanwhile wait as one newest request, so that
+// the last picture shown is always the one the controls ask for.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
 const query = new URLSearchParams(location.search);
 const maxPixels = 8192 * 8192;
+const poolLimit = 16;
+// A worker whose module's memory is this much more than a new picture needs is replaced, since
+// WebAssembly memory never shrinks: the memory goes back to the browser with the old worker.
+const keptMemoryFactor = 4;
+const keptMemoryFloor = 256 * 1024 * 1024;
 
 const state = {
-  module: null,
-  session: 0,
-  width: 0,
-  height: 0,
-  inputName: null,  // the picture's file name; null for the built-in pattern
+  renderer: null,
+  restarting: null,
+  threads: 1,
+  source: null,  // { kind: 'pattern' | 'picture' | 'frame', name, width, height, pixels, generation, frame }
+  generation: 0,
+  sentGeneration: -1,
+  inFlight: null,
+  next: null,
+  shown: null,  // the picture on screen: { source, values, draft, moving, output, input, frei0r, ms, threads }
   showBefore: false,
-  lastRenderMs: 0,
   renders: 0,
   fullTimer: 0,
-  pending: false,
+  progressTimer: 0,
+  addressNotes: [],
+  lastValid: {},
+  msPerPixel: { draft: 0, high: 0 },
+  tracks: {},
+  clip: null,
 };
 
 function say(text, kind = 'info') {
   const box = $('message');
   box.textContent = text;
-  box.className = kind;
+  box.className = text ? kind : '';
 }
 
-// The module: tesselon-threads.js with a pool of workers where shared memory is allowed (and
-// ?threads= does not ask for 1), tesselon.js otherwise.
-function loadScript(src) {
-  return new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.src = src;
-    script.onload = resolve;
-    script.onerror = () => reject(new Error(`${src} could not be loaded`));
-    document.head.appendChild(script);
-  });
-}
-
-async function loadModule() {
-  const asked = query.has('threads') ? Math.max(1, Number(query.get('threads')) | 0) : 0;
-  const threads = asked || Math.min(navigator.hardwareConcurrency || 1, 16);
-  if (self.crossOriginIsolated && threads > 1) {
-    await loadScript('tesselon-threads.js');
-    // A renderer keeps threads - 1 workers for its life, and a new picture's renderer is made
-    // before the old one is let go (which keeps it where the new one fails): room for both.
-    // Without a worker for each, a render would wait for one forever.
-    const module = await createTesselonModule({ threadPoolSize: 2 * (threads - 1) });
-    return { module, threads };
-  }
-  await loadScript('tesselon.js');
-  return { module: await createTesselonModule(), threads: 1 };
-}
-
-function errorText() {
-  return state.module.UTF8ToString(state.module._tesselon_error_text());
-}
-
-// A new session of width x height; false (with the message shown) when it cannot be had.
-function newSession(width, height) {
-  const M = state.module;
-  const session = M._tesselon_create(width, height, state.threads);
-  if (!session) {
-    say(errorText(), 'error');
-    return false;
-  }
-  if (state.session) M._tesselon_destroy(state.session);
-  state.session = session;
-  state.width = width;
-  state.height = height;
-  const canvas = $('view');
-  canvas.width = width;
-  canvas.height = height;
-  return true;
-}
-
-function frameBytes(pointer) {
-  // A fresh view each time: the memory may have grown since the last frame.
-  return state.module.HEAPU8.subarray(pointer, pointer + state.width * state.height * 4);
-}
-
-// The values of the controls; null (with the field marked) where one is not valid.
+// The values of the controls. A field that is not valid is marked and stands at its last valid
+// value (the default until there was one), which the message names, so that the picture on
+// screen is always one of valid values.
 function readValues() {
   const values = {};
-  let bad = null;
+  const problems = [];
+  const standIns = [];
   for (const p of effectParams) {
     const field = $(p.id + '-number');
     const value = field.value.trim() === '' ? NaN : Number(field.value);
     const ok = Number.isFinite(value) && value >= p.validMin && value <= p.validMax;
     field.classList.toggle('invalid', !ok);
-    if (!ok && !bad) bad = `${p.name} must be a number from ${p.validMin} to ${p.validMax}; "${field.value}" is not.`;
-    values[p.id] = value;
+    field.setAttribute('aria-invalid', String(!ok));
+    if (ok) {
+      state.lastValid[p.id] = { value, from: 'its last valid value' };
+      values[p.id] = value;
+    } else {
+      const kept = state.lastValid[p.id] ??= { value: p.defaultValue, from: 'its default' };
+      problems.push(`${p.name} must be a number from ${p.validMin} to ${p.validMax}; "${field.value}" is not.`);
+      standIns.push(`${p.name} at ${numberText(kept.value)} (${kept.from})`);
+      values[p.id] = kept.value;
+    }
   }
   values.cutTiles = $('cut-tiles').checked;
   values.draft = $('draft').checked;
-  values.aspect = parseAspect($('pixel-aspect').value);
-  $('pixel-aspect').classList.toggle('invalid', !values.aspect);
-  if (!values.aspect && !bad) bad = `Pixel Aspect must be a ratio N/D of positive whole numbers, such as 16/15; "${$('pixel-aspect').value}" is not.`;
-  if (bad) {
-    say(bad + ' The picture shows the last valid values.', 'error');
-    return null;
+  const aspectField = $('pixel-aspect');
+  const aspect = parseAspect(aspectField.value);
+  aspectField.classList.toggle('invalid', !aspect);
+  aspectField.setAttribute('aria-invalid', String(!aspect));
+  if (aspect) {
+    state.lastValid.aspect = { value: aspect, from: 'its last valid value' };
+    values.aspect = aspect;
+  } else {
+    const kept = state.lastValid.aspect ??= { value: { num: 1, den: 1 }, from: 'its default' };
+    problems.push(`Pixel Aspect must be a ratio N/D of positive whole numbers, such as 16/15; "${aspectField.value}" is not.`);
+    standIns.push(`Pixel Aspect at ${kept.value.num}/${kept.value.den} (${kept.from})`);
+    values.aspect = kept.value;
   }
-  return values;
+  return { values, problems, standIns };
 }
 
-function show() {
-  const M = state.module;
-  const pointer = state.showBefore ? M._tesselon_input(state.session) : M._tesselon_output(state.session);
-  // ImageData takes no shared memory, and the module's memory may move: copy the frame.
-  const pixels = new Uint8ClampedArray(frameBytes(pointer));
-  $('view').getContext('2d').putImageData(new ImageData(pixels, state.width, state.height), 0, 0);
-  $('before').checked = state.showBefore;
-}
-
-// Renders with the controls' values; draft forces bilinear sampling while a slider moves.
-function render(draftWhileMoving) {
-  const values = readValues();
-  if (!values) return false;
-  const M = state.module;
-  const draft = values.draft || draftWhileMoving;
-  const started = performance.now();
-  const status = M._tesselon_render(state.session, values['horizontal-scale'], values['vertical-scale'],
-    values['tile-size'], values.rotation, values.cutTiles ? 1 : 0, draft ? 1 : 0, values.aspect.num,
-    values.aspect.den);
-  const elapsed = performance.now() - started;
-  if (status !== 0) {
-    say(errorText(), 'error');
-    return false;
+function showMessage(read) {
+  const texts = [...state.addressNotes];
+  if (read.problems.length) texts.push(`${read.problems.join(' ')} The picture shows ${read.standIns.join(', ')}.`);
+  if (texts.length) {
+    say(texts.join(' '), 'error');
+  } else if ($('message').className === 'error') {
+    say('');
   }
-  state.lastRenderMs = elapsed;
-  state.renders++;
-  state.showBefore = false;
-  show();
-  $('timing').textContent = `${elapsed.toFixed(1)} ms, ${draft ? 'draft' : 'high quality'}, ` +
-    `${state.width} × ${state.height}, ${M._tesselon_threads(state.session)} thread(s)`;
-  document.body.dataset.quality = draft ? 'draft' : 'high';
-  document.body.dataset.renders = String(state.renders);
-  updateCommands(values);
-  if ($('message').className === 'error') say('');
-  return true;
 }
 
-function updateCommands(values) {
-  const M = state.module;
-  const frei0rValue = (index, value) => M.UTF8ToString(M._tesselon_frei0r_value(index, value));
-  let text = commandLines(values, state.inputName, { width: state.width, height: state.height }, frei0rValue);
-  if (state.width % 16 !== 0) {
-    text += '\n# ffmpeg 5.1 shears frames whose width is not a multiple of 16 (see docs/editors.md)';
+// What the page is to render now: the controls' values (at the clip's frame, with its keys).
+function wanted(moving) {
+  const read = readValues();
+  showMessage(read);
+  let values = read.values;
+  if (state.source.kind === 'frame') values = valuesAtFrame(values, state.tracks, state.source.frame);
+  return { source: state.source, values, draft: values.draft || moving, moving };
+}
+
+function needsRestart(source) {
+  const memory = state.renderer.memory || 0;
+  return state.renderer.inWorker && memory > keptMemoryFloor && memory > keptMemoryFactor * source.width * source.height * 12;
+}
+
+async function send(request) {
+  state.inFlight = request;
+  document.body.dataset.pending = 'yes';
+  const source = request.source;
+  if (source.generation !== state.sentGeneration && needsRestart(source)) {
+    state.renderer.stop();
+    state.renderer = await startRenderer(state.threads);
+    state.sentGeneration = -1;
   }
-  $('commands').value = text;
+  const message = { op: 'render', values: request.values, draft: request.draft };
+  const transfer = [];
+  if (source.generation !== state.sentGeneration) {
+    if (source.kind === 'pattern') {
+      message.input = { width: source.width, height: source.height, pattern: true };
+    } else {
+      const copy = source.pixels.slice().buffer;
+      message.input = { width: source.width, height: source.height, pixels: copy };
+      transfer.push(copy);
+    }
+    state.sentGeneration = source.generation;
+  }
+  startProgress(request);
+  let answer;
+  try {
+    answer = await state.renderer.request(message, transfer);
+  } catch (error) {
+    answer = { ok: false, error: `The renderer stopped: ${error.message}.` };
+    state.renderer = await startRenderer(state.threads).catch(() => state.renderer);
+    state.sentGeneration = -1;
+  }
+  stopProgress();
+  state.inFlight = null;
+  if (answer.memory) state.renderer.memory = answer.memory;
+  if (answer.ok) {
+    accept(request, answer);
+  } else {
+    // The renderer keeps the picture it had; the page goes back to the one on screen.
+    say(`${answer.error} The page keeps the picture it had.`, 'error');
+    state.sentGeneration = -1;
+    if (state.shown && state.source === source) {
+      state.source = state.shown.source;
+      showSourceName(state.source);
+    }
+  }
+  if (state.next) {
+    const next = state.next;
+    state.next = null;
+    send(next);
+    return;
+  }
+  document.body.dataset.pending = 'no';
+  if (state.clip && state.source.kind === 'frame') state.clip.idle();
 }
 
-// A slider moves: a draft frame at once (one per animation frame at most), the full frame when
+function request(moving) {
+  if (!state.renderer || !state.source) return;
+  const r = wanted(moving);
+  if (state.inFlight) state.next = r;
+  else send(r);
+}
+
+// A slider moves: a draft at once (or as soon as the renderer is free), the chosen quality when
 // the hand has rested a moment or lets go.
 function scheduleRender(moving) {
   clearTimeout(state.fullTimer);
-  if (moving) {
-    if (!state.pending) {
-      state.pending = true;
-      requestAnimationFrame(() => {
-        state.pending = false;
-        render(true);
-      });
-    }
-    state.fullTimer = setTimeout(() => render(false), 300);
-  } else {
-    render(false);
+  if (moving) state.fullTimer = setTimeout(() => request(false), 300);
+  request(moving);
+}
+
+function accept(request, answer) {
+  const source = request.source;
+  if (source.kind === 'pattern' && answer.patternInput) source.pixels = new Uint8Array(answer.patternInput);
+  state.shown = {
+    source, values: request.values, draft: request.draft, moving: request.moving,
+    output: new Uint8Array(answer.output), frei0r: answer.frei0r, ms: answer.ms, threads: answer.threads,
+  };
+  state.msPerPixel[request.draft ? 'draft' : 'high'] = answer.ms / (source.width * source.height);
+  state.renders++;
+  state.showBefore = $('before').checked && !request.moving;
+  show();
+  $('timing').textContent = `${answer.ms.toFixed(1)} ms, ${request.draft ? 'draft' : 'high quality'}, ` +
+    `${source.width} × ${source.height}, ${answer.threads} thread(s)`;
+  document.body.dataset.quality = request.draft ? 'draft' : 'high';
+  document.body.dataset.renders = String(state.renders);
+  document.body.dataset.memory = String(answer.memory);
+  if (source.kind === 'frame') {
+    document.body.dataset.frame = String(source.frame);
+    document.body.dataset.clipShown = String(Number(document.body.dataset.clipShown || 0) + 1);
   }
+  updateCommands();
+  // Save writes what is on screen; a draft drawn while a slider moves is not what the values ask for.
+  $('save').disabled = request.moving && !request.values.draft;
+}
+
+function show() {
+  const shown = state.shown;
+  if (!shown) return;
+  const { width, height } = shown.source;
+  const canvas = $('view');
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  const bytes = state.showBefore ? shown.source.pixels : shown.output;
+  canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length), width, height), 0, 0);
+  $('before').checked = state.showBefore;
+  canvas.setAttribute('aria-label', pictureDescription(shown));
+}
+
+function sourceName(source) {
+  if (source.kind === 'pattern') return 'the built-in test pattern';
+  if (source.kind === 'frame') return `frame ${source.frame} of ${source.name}`;
+  return source.name;
+}
+
+function pictureDescription(shown) {
+  const v = shown.values;
+  const what = state.showBefore ? 'Before the effect' : 'Through the effect';
+  return `${what}: ${sourceName(shown.source)}, ${shown.source.width} × ${shown.source.height}` +
+    (state.showBefore ? '' : `; ${effectParams.map((p) => `${p.name} ${numberText(v[p.id])} ${p.unit}`).join(', ')}, ` +
+      `Cut Tiles ${v.cutTiles ? 'on' : 'off'}, Pixel Aspect ${v.aspect.num}/${v.aspect.den}, ` +
+      `${shown.draft ? 'draft' : 'high quality'}`);
+}
+
+function updateCommands() {
+  const shown = state.shown;
+  const f = shown.frei0r;
+  const frei0rValue = (index) => (index <= 3 ? f[index] : f[4]);
+  const source = shown.source;
+  let text;
+  if (source.kind === 'frame') {
+    text = clipCommandLines(shown.values, source, state.tracks, readValues().values, state.clip);
+  } else {
+    text = commandLines(shown.values, source.kind === 'pattern' ? null : source.name,
+      { width: source.width, height: source.height }, frei0rValue);
+    if (source.width % 16 !== 0) text += '\n# ffmpeg 5.1 shears frames whose width is not a multiple of 16 (see docs/editors.md)';
+  }
+  if (shown.moving) text = '# a draft while the slider moves; the full render follows\n' + text;
+  $('commands').value = text;
+}
+
+// The clip's commands: the keyed sequence from the movie, and the frame on screen from the
+// page's own decode of it (Before, then Save PNG), which the browser's colour conversion makes
+// a little different from ffmpeg's.
+function clipCommandLines(values, source, tracks, controls, clip) {
+  const from = Number($('range-from').value) || 0;
+  const to = Number($('range-to').value) || 0;
+  const options = sequenceOptions(controls, tracks, effectParams).join(' ');
+  return ['mkdir -p out',
+    `# frames ${from} to ${to} of the movie with the keys (frame 0 is the movie's first)`,
+    `tesselon-render --depth 8 ${shellQuote(source.name)} -o out/frame.####.png --frames ${from}-${to} ${options}`,
+    `# frame ${source.frame} as the page decoded it: Before, then Save PNG (tesselon-input.png)`,
+    `tesselon-render --depth 8 tesselon-input.png -o out/tesselon.####.png --frames ${source.frame} ${options}`,
+  ].join('\n');
+}
+
+function startProgress(request) {
+  clearTimeout(state.progressTimer);
+  const started = performance.now();
+  const { width, height } = request.source;
+  const expected = state.msPerPixel[request.draft ? 'draft' : 'high'] * width * height;
+  const tick = () => {
+    const elapsed = performance.now() - started;
+    const bar = $('progress');
+    bar.hidden = false;
+    if (expected > 0) bar.value = Math.min(elapsed / expected, 0.99);
+    else bar.removeAttribute('value');
+    $('progress-text').textContent = `Rendering ${width} × ${height}, ${request.draft ? 'draft' : 'high quality'}: ` +
+      `${(elapsed / 1000).toFixed(1)} s` + (expected > 0 ? ` of about ${(expected / 1000).toFixed(1)} s` : '');
+    state.progressTimer = setTimeout(tick, 100);
+  };
+  state.progressTimer = setTimeout(tick, 500);
+}
+
+function stopProgress() {
+  clearTimeout(state.progressTimer);
+  $('progress').hidden = true;
+  $('progress-text').textContent = '';
 }
 
 function buildControls() {
@@ -184,45 +301,85 @@ function buildControls() {
     const number = row.querySelector('input[type=number]');
     slider.addEventListener('input', () => {
       number.value = slider.value;
+      valueEdited(p.id);
       scheduleRender(true);
     });
     slider.addEventListener('change', () => scheduleRender(false));
     number.addEventListener('change', () => {
       const value = Number(number.value);
       if (Number.isFinite(value)) slider.value = String(Math.min(Math.max(value, p.sliderMin), p.sliderMax));
+      valueEdited(p.id);
       scheduleRender(false);
     });
   }
-  for (const id of ['cut-tiles', 'draft', 'pixel-aspect']) $(id).addEventListener('change', () => scheduleRender(false));
-  // Values from the address: ?horizontal-scale=120&rotation=30&cut-tiles=0&draft=1&pixel-aspect=16/15
-  for (const p of effectParams) {
-    if (query.has(p.id)) {
-      $(p.id + '-number').value = query.get(p.id);
-      $(p.id + '-slider').value = query.get(p.id);
+  for (const id of ['cut-tiles', 'draft', 'pixel-aspect']) {
+    $(id).addEventListener('change', () => {
+      valueEdited(id);
+      scheduleRender(false);
+    });
+  }
+}
+
+// Values from the address, with what could not be taken from it named in the message.
+function applyAddress() {
+  const address = readAddress(query, effectParams, navigator.hardwareConcurrency);
+  for (const [id, text] of Object.entries(address.fields)) {
+    if (id === 'pixel-aspect') {
+      $('pixel-aspect').value = text;
+    } else {
+      $(id + '-number').value = text;
+      $(id + '-slider').value = text;
     }
   }
-  if (query.has('cut-tiles')) $('cut-tiles').checked = query.get('cut-tiles') !== '0';
-  if (query.has('draft')) $('draft').checked = query.get('draft') === '1';
-  if (query.has('pixel-aspect')) $('pixel-aspect').value = query.get('pixel-aspect');
+  for (const [id, on] of Object.entries(address.switches)) $(id).checked = on;
+  state.addressNotes = address.notes;
+  return address.threads;
+}
+
+// A change by hand: the address's notes have been read, and a keyed value gets a key here.
+function valueEdited(id) {
+  state.addressNotes = [];
+  if (state.clip && state.source.kind === 'frame' && state.tracks[id]) {
+    const read = readValues().values;
+    const value = id === 'cut-tiles' ? (read.cutTiles ? 1 : 0) : read[id];
+    setKey(state.tracks, id, state.source.frame, value);
+    showKeys();
+  }
+}
+
+function useSource(source) {
+  source.generation = ++state.generation;
+  state.source = source;
+  showSourceName(source);
+}
+
+function showSourceName(source) {
+  $('picture-name').textContent = source.kind === 'pattern' ? `Built-in test pattern, ${source.width} × ${source.height}`
+    : source.kind === 'frame' ? `${source.name}, ${source.width} × ${source.height}, frame ${source.frame}`
+    : `${source.name}, ${source.width} × ${source.height}`;
 }
 
 function usePattern() {
-  if (!newSession(1920, 1080)) return;
-  state.module._tesselon_fill_test_pattern(state.session);
-  state.inputName = null;
-  $('picture-name').textContent = 'Built-in test pattern, 1920 × 1080';
-  render(false);
+  stopClip();
+  useSource({ kind: 'pattern', name: null, width: 1920, height: 1080, pixels: null });
+  request(false);
 }
 
-// A picture from the file picker or a drop: its size checked (from a PNG's header before it is
-// decoded), decoded by the browser, its straight RGBA bytes into the module's input frame.
+function tooLarge(name, width, height) {
+  return new Error(`${name} is ${width} × ${height} pixels; the page takes pictures of up to 64 megapixels (8192 × 8192).`);
+}
+
+// A picture from the file chooser or a drop: its size checked (from a PNG's header before it is
+// decoded), decoded by the browser, its straight RGBA bytes handed to the renderer.
 async function usePicture(file) {
   try {
+    if (file.type.startsWith('video/') || /\.(mp4|m4v|mov|webm|mkv|ogv)$/i.test(file.name)) {
+      await useClip(file);
+      return;
+    }
     const bytes = new Uint8Array(await file.arrayBuffer());
     const declared = pngSize(bytes);
-    if (declared && declared.width * declared.height > maxPixels) {
-      throw new Error(`${file.name} is ${declared.width} × ${declared.height} pixels; the page takes pictures of up to 64 megapixels (8192 × 8192).`);
-    }
+    if (declared && declared.width * declared.height > maxPixels) throw tooLarge(file.name, declared.width, declared.height);
     let bitmap;
     try {
       bitmap = await createImageBitmap(new Blob([bytes]), { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
@@ -232,7 +389,7 @@ async function usePicture(file) {
     const { width, height } = bitmap;
     if (width * height > maxPixels) {
       bitmap.close();
-      throw new Error(`${file.name} is ${width} × ${height} pixels; the page takes pictures of up to 64 megapixels (8192 × 8192).`);
+      throw tooLarge(file.name, width, height);
     }
     const scratch = document.createElement('canvas');
     scratch.width = width;
@@ -240,24 +397,147 @@ async function usePicture(file) {
     const context = scratch.getContext('2d', { willReadFrequently: true });
     context.drawImage(bitmap, 0, 0);
     bitmap.close();
-    const pixels = context.getImageData(0, 0, width, height).data;
-    if (!newSession(width, height)) return;
-    frameBytes(state.module._tesselon_input(state.session)).set(pixels);
-    state.inputName = file.name;
-    $('picture-name').textContent = `${file.name}, ${width} × ${height}`;
-    say('');
-    render(false);
+    const pixels = new Uint8Array(context.getImageData(0, 0, width, height).data.buffer);
+    stopClip();
+    useSource({ kind: 'picture', name: file.name, width, height, pixels });
+    state.addressNotes = [];
+    request(false);
   } catch (error) {
     say(error.message + ' The page keeps the picture it had.', 'error');
   }
 }
 
+async function useClip(file) {
+  const clip = state.clip ??= createClip($('video'), {
+    frame: (pixels, width, height, frame, playing) => {
+      if (width * height > maxPixels) {
+        say(tooLarge(clip.name, width, height).message, 'error');
+        return;
+      }
+      useSource({ kind: 'frame', name: clip.name, width, height, pixels: new Uint8Array(pixels.buffer), frame });
+      showFrameControls();
+      request(playing);
+    },
+    busy: () => Boolean(state.inFlight),
+    changed: () => showClipTiming(),
+  });
+  state.tracks = {};
+  showKeys();
+  $('clip').hidden = false;
+  await clip.open(file);
+  $('range-from').value = '0';
+  $('range-to').value = String(clip.frames - 1);
+}
+
+function stopClip() {
+  if (!state.clip) return;
+  state.clip.pause();
+  $('clip').hidden = true;
+}
+
+function showClipTiming() {
+  const clip = state.clip;
+  $('frame').max = String(Math.max(clip.frames - 1, 0));
+  $('frame-count').textContent = `of ${clip.frames} (0 to ${clip.frames - 1})`;
+  $('clip-rate').value = rateText(clip.rate);
+  $('clip-rate-source').textContent = { file: 'from the file', estimated: 'estimated while playing', typed: 'as typed',
+    assumed: 'assumed: the file does not say; type it' }[clip.rateSource];
+}
+
+function showFrameControls() {
+  const frame = state.source.frame;
+  $('frame').value = String(frame);
+  $('frame-number').textContent = String(frame);
+  $('play').textContent = state.clip.playing ? 'Pause' : 'Play';
+  // A keyed value's controls show its value at this frame.
+  for (const [id, keys] of Object.entries(state.tracks)) {
+    if (id === 'cut-tiles') {
+      $('cut-tiles').checked = keyedValueAt(keys, frame, true) !== 0;
+    } else {
+      const value = keyedValueAt(keys, frame, false);
+      $(id + '-number').value = String(value);
+      $(id + '-slider').value = String(value);
+    }
+  }
+}
+
+function keyedName(id) {
+  return id === 'cut-tiles' ? 'Cut Tiles' : effectParams.find((p) => p.id === id).name;
+}
+
+function showKeys() {
+  const list = $('key-list');
+  list.textContent = '';
+  for (const [id, keys] of Object.entries(state.tracks)) {
+    for (const key of keys) {
+      const item = document.createElement('li');
+      const go = document.createElement('button');
+      go.type = 'button';
+      go.textContent = `${keyedName(id)}: frame ${key.frame}, ${id === 'cut-tiles' ? (key.value ? 'on' : 'off') : numberText(key.value)}`;
+      go.addEventListener('click', () => state.clip.seek(key.frame));
+      const remove = document.createElement('button');
+      remove.type = 'button';
+      remove.textContent = 'Remove';
+      remove.setAttribute('aria-label', `Remove the key of ${keyedName(id)} at frame ${key.frame}`);
+      remove.addEventListener('click', () => {
+        removeKey(state.tracks, id, key.frame);
+        showKeys();
+        request(false);
+      });
+      item.append(go, ' ', remove);
+      list.appendChild(item);
+    }
+  }
+  // The keys as marks on the timeline, over the frame slider.
+  const marks = $('timeline-marks');
+  marks.textContent = '';
+  const last = Math.max(Number($('frame').max) || 0, 1);
+  for (const keys of Object.values(state.tracks)) {
+    for (const key of keys) {
+      const mark = document.createElement('span');
+      mark.style.left = `${(100 * key.frame) / last}%`;
+      marks.appendChild(mark);
+    }
+  }
+}
+
+function startClipControls() {
+  const select = $('key-param');
+  for (const id of effectParams.map((p) => p.id).concat(['cut-tiles'])) {
+    const option = document.createElement('option');
+    option.value = id;
+    option.textContent = keyedName(id);
+    select.appendChild(option);
+  }
+  $('add-key').addEventListener('click', () => {
+    if (!state.source || state.source.kind !== 'frame') return;
+    const id = select.value;
+    const values = readValues().values;
+    setKey(state.tracks, id, state.source.frame, id === 'cut-tiles' ? (values.cutTiles ? 1 : 0) : values[id]);
+    showKeys();
+    request(false);
+  });
+  $('play').addEventListener('click', () => (state.clip.playing || !$('video').paused ? state.clip.pause() : state.clip.play()));
+  $('frame').addEventListener('input', () => state.clip.seek(Number($('frame').value)));
+  $('clip-rate').addEventListener('change', () => {
+    const rate = parseRate($('clip-rate').value);
+    if (rate) state.clip.setRate(rate);
+    else say(`Frames a second must be a number such as 25 or a ratio such as 30000/1001; "${$('clip-rate').value}" is not.`, 'error');
+  });
+  for (const id of ['range-from', 'range-to']) $(id).addEventListener('change', () => state.shown && updateCommands());
+  $('video').addEventListener('play', () => ($('play').textContent = 'Pause'));
+  $('video').addEventListener('pause', () => ($('play').textContent = 'Play'));
+}
+
 async function savePng() {
-  const output = frameBytes(state.module._tesselon_output(state.session)).slice();
-  const file = await encodePng(output, state.width, state.height);
+  const shown = state.shown;
+  if (!shown) return;
+  const before = state.showBefore;
+  const bytes = before ? shown.source.pixels : shown.output;
+  const file = await encodePng(bytes, shown.source.width, shown.source.height);
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([file], { type: 'image/png' }));
-  link.download = 'tesselon.png';
+  link.download = before ? 'tesselon-input.png' : 'tesselon.png';
   document.body.appendChild(link);
   link.click();
   link.remove();
@@ -266,20 +546,27 @@ async function savePng() {
 
 async function start() {
   buildControls();
+  startClipControls();
+  const asked = applyAddress();
+  const bounded = boundedThreads(asked, navigator.hardwareConcurrency, poolLimit);
+  if (bounded.note) state.addressNotes.push(bounded.note);
+  state.threads = bounded.threads;
   try {
-    const { module, threads } = await loadModule();
-    state.module = module;
-    state.threads = threads;
+    state.renderer = await startRenderer(state.threads);
   } catch (error) {
     say(`The WebAssembly module could not be started: ${error.message}. Open the page from a web server ` +
         '(see docs/web.md) if the browser refuses it as a file.', 'error');
     return;
   }
-  $('isolation').textContent = self.crossOriginIsolated
-    ? `cross-origin isolated: ${state.threads} thread(s)` : 'not cross-origin isolated: one thread';
+  $('isolation').textContent = (self.crossOriginIsolated
+    ? `cross-origin isolated: ${state.renderer.threads} thread(s)` : 'not cross-origin isolated: one thread') +
+    (state.renderer.inWorker ? ', rendering in a worker' : ', rendering on the page (no worker for a page opened as a file)');
   usePattern();
-  $('file').addEventListener('change', () => {
-    if ($('file').files.length) usePicture($('file').files[0]);
+  const file = $('file');
+  file.addEventListener('change', () => {
+    if (file.files.length) usePicture(file.files[0]);
+    // Cleared, so that the same file chosen again is read again.
+    file.value = '';
   });
   $('pattern').addEventListener('click', usePattern);
   const drop = $('stage');

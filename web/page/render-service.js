@@ -1,0 +1,93 @@
+// The renders, away from the page's main thread: this script is a worker's (render-worker.js
+// starts it there) and, where the browser gives no worker (a page opened as a file), the page's
+// own fallback. It loads the module, keeps one picture's session (input and output frames and a
+// renderer), and answers each request with the rendered frame, so that the page stays responsive
+// while a large picture renders.
+//
+// Requests: { id, op: 'render', input?, values, draft }, where input is { width, height,
+// pixels: ArrayBuffer } for a picture or { width, height, pattern: true } for the built-in test
+// pattern, given only when the picture changes. The answer: { id, ok, error?, ms, output:
+// ArrayBuffer, patternInput?: ArrayBuffer, frei0r: [text...], threads, memory }.
+'use strict';
+
+function tesselonRenderService(loadModule) {
+  let M = null;
+  let threads = 1;
+  let session = 0;
+  let width = 0;
+  let height = 0;
+
+  function errorText() {
+    return M.UTF8ToString(M._tesselon_error_text());
+  }
+
+  function frame(pointer) {
+    // A fresh view each time: the memory may have grown since the last one was taken.
+    return M.HEAPU8.subarray(pointer, pointer + width * height * 4);
+  }
+
+  function memory() {
+    return M.HEAPU8.buffer.byteLength;
+  }
+
+  // A session for the picture; the old one is let go only once the new one is had, so that a
+  // picture refused for its size leaves the old picture's session working.
+  function usePicture(input) {
+    if (!session || input.width !== width || input.height !== height) {
+      const made = M._tesselon_create(input.width, input.height, threads);
+      if (!made) return errorText();
+      if (session) M._tesselon_destroy(session);
+      session = made;
+      width = input.width;
+      height = input.height;
+    }
+    if (input.pattern) M._tesselon_fill_test_pattern(session);
+    else frame(M._tesselon_input(session)).set(new Uint8Array(input.pixels));
+    return null;
+  }
+
+  function render(request) {
+    let patternInput;
+    if (request.input) {
+      const error = usePicture(request.input);
+      if (error) return { ok: false, error, memory: memory() };
+      if (request.input.pattern) patternInput = frame(M._tesselon_input(session)).slice().buffer;
+    }
+    if (!session) return { ok: false, error: 'No picture has been given yet.', memory: memory() };
+    const v = request.values;
+    const started = performance.now();
+    const status = M._tesselon_render(session, v['horizontal-scale'], v['vertical-scale'], v['tile-size'], v.rotation,
+      v.cutTiles ? 1 : 0, request.draft ? 1 : 0, v.aspect.num, v.aspect.den);
+    const ms = performance.now() - started;
+    if (status !== 0) return { ok: false, error: errorText(), memory: memory() };
+    const frei0rValue = (index, value) => M.UTF8ToString(M._tesselon_frei0r_value(index, value));
+    const frei0r = [frei0rValue(0, v['horizontal-scale']), frei0rValue(1, v['vertical-scale']),
+      frei0rValue(2, v['tile-size']), frei0rValue(3, v.rotation), frei0rValue(6, v.aspect.num / v.aspect.den)];
+    return {
+      ok: true, ms, output: frame(M._tesselon_output(session)).slice().buffer, patternInput, frei0r,
+      width, height, threads: M._tesselon_threads(session), memory: memory(),
+    };
+  }
+
+  // One request in, one answer out; the answer's buffers are to be transferred.
+  return async function handle(request) {
+    if (request.op === 'start') {
+      try {
+        ({ module: M, threads } = await loadModule(request));
+      } catch (error) {
+        return { id: request.id, ok: false, error: error.message || String(error) };
+      }
+      return { id: request.id, ok: true, threads, memory: memory() };
+    }
+    const answer = render(request);
+    answer.id = request.id;
+    return answer;
+  };
+}
+
+// The buffers of an answer, to be moved rather than copied to the page.
+function tesselonTransferables(answer) {
+  return [answer.output, answer.patternInput].filter((b) => b instanceof ArrayBuffer);
+}
+
+if (typeof module !== 'undefined') module.exports = { tesselonRenderService, tesselonTransferables };
