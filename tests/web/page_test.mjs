@@ -3,7 +3,7 @@
 // with tesselon-render, its command lines are run, and bad pictures and values are refused with
 // a message while the page keeps working.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { dirname } from 'node:path';
@@ -11,6 +11,9 @@ import { dirname } from 'node:path';
 import {
   decodePng, firstDifference, launchChromium, renderWithRenderer, run, scratchFolder, serve, settings,
 } from './support.mjs';
+import {
+  message, openPage as openPageIn, rendersSoFar, savedPng as savedPngIn, settled, typeValue,
+} from './page_support.mjs';
 
 let folder;
 let chromium;
@@ -23,54 +26,9 @@ after(async () => {
   folder.remove();
 });
 
-let downloads = 0;
-
-// A page at url, ready (module loaded, first frame shown); its downloads go to a folder of the test's.
-async function openPage(url) {
-  const page = await chromium.browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(url);
-  await page.waitForFunction(() => document.body.dataset.ready === 'yes' || document.getElementById('message').className === 'error',
-    { timeout: 60000 });
-  assert.equal(await page.$eval('#message', (e) => e.className), '', await page.$eval('#message', (e) => e.textContent));
-  page.errors = errors;
-  return page;
-}
-
-async function rendersSoFar(page) {
-  return page.evaluate(() => Number(document.body.dataset.renders || 0));
-}
-
-async function waitForFullRender(page, since) {
-  await page.waitForFunction((n) => Number(document.body.dataset.renders) > n && document.body.dataset.quality === 'high' &&
-    Number(document.body.dataset.renders) === Number(document.body.dataset.renders), { timeout: 60000 }, since);
-  // Nothing left pending: no draft scheduled after it.
-  await new Promise((done) => setTimeout(done, 400));
-}
-
-// Clicks Save PNG and decodes the file the browser writes.
-async function savedPng(page) {
-  const into = join(folder.path, `download-${++downloads}`);
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: into });
-  await page.click('#save');
-  const file = join(into, 'tesselon.png');
-  for (let i = 0; i < 300 && !(existsSync(file) && !readdirSync(into).some((f) => f.endsWith('.crdownload'))); i++) {
-    await new Promise((done) => setTimeout(done, 100));
-  }
-  return decodePng(file);
-}
-
-async function typeValue(page, selector, text) {
-  await page.click(selector, { clickCount: 3 });
-  await page.keyboard.type(text);
-  await page.keyboard.press('Tab');
-}
-
-async function message(page) {
-  return page.$eval('#message', (e) => e.textContent);
-}
+const openPage = (url, options) => openPageIn(chromium.browser, url, options);
+const savedPng = (page, name) => savedPngIn(page, folder.path, name);
+const waitForFullRender = settled;
 
 describe('the page from a plain static server (one thread)', () => {
   let server;
@@ -167,7 +125,7 @@ describe('the page from a plain static server (one thread)', () => {
     const page = await openPage(`${server.url}?rotation=45&draft=1`);
     const since = await rendersSoFar(page);
     await (await page.$('#file')).uploadFile(input);
-    await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, {}, since);
+    await settled(page, since);
     assert.match(await page.$eval('#picture-name', (e) => e.textContent), /clip frame\.png, 641 × 361/);
     assert.match(await page.$eval('#commands', (e) => e.value), /'clip frame\.png' -o out\/tesselon\.png/);
     const saved = await savedPng(page);
@@ -247,7 +205,7 @@ describe('the page from a cross-origin isolated server (threads)', () => {
           '-pix_fmt', 'rgba', input]);
         const since = await rendersSoFar(page);
         await (await page.$('#file')).uploadFile(input);
-        await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, { timeout: 60000 }, since);
+        await settled(page, since);
       }
       const picked = await savedPng(page);
       const expectedPicked = await renderWithRenderer(folder.path, `isolated-${query}picked`,

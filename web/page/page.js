@@ -12,7 +12,7 @@ const poolLimit = 16;
 // A worker whose module's memory is this much more than a new picture needs is replaced, since
 // WebAssembly memory never shrinks: the memory goes back to the browser with the old worker.
 const keptMemoryFactor = 4;
-const keptMemoryFloor = 256 * 1024 * 1024;
+const keptMemoryFloor = 128 * 1024 * 1024;
 
 const state = {
   renderer: null,
@@ -171,7 +171,13 @@ function request(moving) {
 // the hand has rested a moment or lets go.
 function scheduleRender(moving) {
   clearTimeout(state.fullTimer);
-  if (moving) state.fullTimer = setTimeout(() => request(false), 300);
+  document.body.dataset.scheduled = moving ? 'yes' : 'no';
+  if (moving) {
+    state.fullTimer = setTimeout(() => {
+      document.body.dataset.scheduled = 'no';
+      request(false);
+    }, 300);
+  }
   request(moving);
 }
 
@@ -372,6 +378,8 @@ function tooLarge(name, width, height) {
 // A picture from the file chooser or a drop: its size checked (from a PNG's header before it is
 // decoded), decoded by the browser, its straight RGBA bytes handed to the renderer.
 async function usePicture(file) {
+  // Pending from here: the picture is read and decoded before its render is asked for.
+  document.body.dataset.pending = 'yes';
   try {
     if (file.type.startsWith('video/') || /\.(mp4|m4v|mov|webm|mkv|ogv)$/i.test(file.name)) {
       await useClip(file);
@@ -404,6 +412,7 @@ async function usePicture(file) {
     request(false);
   } catch (error) {
     say(error.message + ' The page keeps the picture it had.', 'error');
+    if (!state.inFlight) document.body.dataset.pending = 'no';
   }
 }
 
