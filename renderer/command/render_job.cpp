@@ -189,6 +189,14 @@ Expected<RenderJob> makeRenderJob(const CommandLine& line) {
     }
     job.write.compression = line.compression;
   }
+  // The reproducible-builds convention: a time the files' headers give, as whole seconds since
+  // 1970, up to the last second of year 9999 (which every header's date field can write). Set
+  // but empty is taken as not set, as a script's empty variable would leave it.
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+    Expected<int64_t> seconds = parseInteger(epoch, 0, 253402300799);
+    if (!seconds) return fail("SOURCE_DATE_EPOCH: " + seconds.error());
+    job.write.fileTime = seconds.value();
+  }
   if (!line.compressionQuality.empty()) {
     Expected<int64_t> q = parseInteger(line.compressionQuality, 1, 100);
     if (!q) return optionFailure("--compression-quality", q.error());

@@ -2,12 +2,18 @@
 
 #include <OpenImageIO/imageio.h>
 #include <OpenImageIO/parallel.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <string>
 #include <vector>
@@ -121,6 +127,60 @@ std::string reasonGiven(const std::string& error) {
   return line.empty() ? "the image library gives no reason" : line;
 }
 
+// The time as a calendar date in UTC; false past the calendar's years.
+bool utcDate(int64_t seconds, std::tm& date) {
+  const std::time_t t = std::time_t(seconds);
+  return int64_t(t) == seconds && ::gmtime_r(&t, &date) != nullptr;
+}
+
+// What a header says beyond the pixels depends on the image and the options alone.
+// OpenImageIO's OpenEXR and TIFF writers stamp the time of writing unless given a time (an
+// empty one leaves the date out); the SGI writer fills its 80-byte image name from the
+// description only, and otherwise leaves there what its memory held.
+void describeFile(OIIO::ImageSpec& header, std::string_view format, const std::filesystem::path& path,
+                  std::optional<int64_t> fileTime) {
+  std::tm date{};
+  if (fileTime && utcDate(*fileTime, date)) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", date.tm_year + 1900, date.tm_mon + 1,
+                  date.tm_mday, date.tm_hour, date.tm_min, date.tm_sec);
+    header.attribute("DateTime", text);
+  } else if (format == "openexr" || format == "tiff") {
+    header.attribute("DateTime", "");
+  }
+  if (format == "sgi") header.attribute("ImageDescription", path.filename().string());
+}
+
+// OpenImageIO's RLA writer puts the time of writing into the header's 20-byte date field (at
+// byte 528, as "Dec 31 17:02 2026") whatever it is told, so the field is written again: the
+// given time, or none. 0, or the errno of the failure.
+int setRlaDate(const std::string& file, std::optional<int64_t> fileTime) {
+  constexpr off_t kDateField = 528;
+  char field[20] = {};
+  std::tm date{};
+  if (fileTime && utcDate(*fileTime, date)) {
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "%s %02d %02d:%02d %04d", kMonths[date.tm_mon], date.tm_mday,
+                                     date.tm_hour, date.tm_min, date.tm_year + 1900);
+    std::memcpy(field, text, std::size_t(std::clamp(length, 0, int(sizeof field) - 1)));
+  }
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const bool whole = ::pwrite(fd, field, sizeof field, kDateField) == ssize_t(sizeof field);
+  const int error = whole ? 0 : (errno != 0 ? errno : EIO);
+  ::close(fd);
+  return error;
+}
+
+// OpenImageIO's GIF writer writes the palette entries it does not use from its stack as it
+// finds it; the stack below the caller is cleared first, so that they are zero.
+[[gnu::noinline]] void clearStackBelow() {
+  unsigned char area[64 * 1024];
+  ::explicit_bzero(area, sizeof area);
+}
+
 // An output opened on a name, with the header it will be given.
 struct WritePlan {
   std::unique_ptr<OIIO::ImageOutput> output;
@@ -172,6 +232,7 @@ Status writeThrough(WritePlan& plan, const std::filesystem::path& file, const Im
       break;
   }
   const std::string writeError = written ? std::string() : reasonGiven(output.geterror());
+  clearStackBelow();
   const bool closed = output.close();
   // A successful close may leave a complaint behind (libtiff's EXIF directory); it
   // does not affect the pixels.
@@ -240,6 +301,7 @@ Expected<WritePlan> planWrite(const std::filesystem::path& path, int32_t width, 
   }
   if (options.compressionQuality > 0) plan.header.attribute("CompressionQuality", options.compressionQuality);
   if (!options.colorSpace.empty()) plan.header.attribute("oiio:ColorSpace", options.colorSpace);
+  describeFile(plan.header, format, path, options.fileTime);
   return plan;
 }
 
@@ -259,7 +321,9 @@ Status writeOrThrow(const Image& image, const std::filesystem::path& path, const
   if (takesCheckedProxy(output)) {
     CheckedFileProxy proxy(fd, temp.value().path().string());
     output.set_ioproxy(&proxy);
-    const Status written = writeThrough(plan.value(), temp.value().path(), image, path, options.progress);
+    // Through a proxy the name is only what the header records (DPX keeps it): the output's
+    // own, not the temporary file's.
+    const Status written = writeThrough(plan.value(), target.value().file.filename(), image, path, options.progress);
     plan.value().output.reset();  // done with the proxy before it goes
     // The system's reason comes first: the writer's own complaint, if any, follows from it.
     if (const int error = proxy.finish(); error != 0) return lostWrite(error);
@@ -276,6 +340,9 @@ Status writeOrThrow(const Image& image, const std::filesystem::path& path, const
     const bool underLimit = MemoryFile::underFileSizeLimit();
     if (!written && !(underLimit && plan.value().opened)) return written;
     if (underLimit && (!written || !readsBackWhole(plan.value(), memory.value().name()))) return lostWrite(EFBIG);
+    if (std::string_view(plan.value().output->format_name()) == "rla") {
+      if (const int error = setRlaDate(memory.value().name(), options.fileTime); error != 0) return lostWrite(error);
+    }
     if (const int error = memory.value().copyTo(fd); error != 0) return lostWrite(error);
   }
   return temp.value().commit();

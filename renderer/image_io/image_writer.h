@@ -1,7 +1,9 @@
 #pragma once
 // Writing host-ordered images to files through OpenImageIO.
 #include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "renderer/image_io/expected.h"
@@ -16,6 +18,10 @@ struct WriteOptions {
   int compressionQuality = 0;  // 1..100 for lossy compression (JPEG, WebP); 0: the format's own
   std::string colorSpace;      // the values' colour space, tagged as oiio:ColorSpace; empty: none named
   bool halfFloat = false;      // float images as half where the format has it (OpenEXR): a half input's own type
+  // The time the file's header gives as its making, in seconds since 1970 UTC, in the formats
+  // that hold one; none: the header holds no time, so that a render gives the same bytes on
+  // every run.
+  std::optional<int64_t> fileTime;
   // Told the part of the pixels written so far (0 to 1) as the writer goes, on the writing thread.
   std::function<void(float portion)> progress;
 };
@@ -37,6 +43,8 @@ struct WriteOptions {
 //   failure of any kind (no space, the file-size limit, an I/O error, a writer that ignores
 //   its own write errors) leaves an existing file as it was and no partial file behind; the
 //   new file keeps the old one's permission bits and owner.
+// - The file's bytes depend on the image and the options alone: no time of writing, no
+//   temporary file's name, nothing the writer's memory held.
 // Errors read "PATH: reason".
 Status writeImage(const Image& image, const std::filesystem::path& path, const WriteOptions& options = {});
 
