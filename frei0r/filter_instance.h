@@ -1,5 +1,5 @@
 #pragma once
-// One frei0r filter instance: the parameter values the host has set, and the frame renderer
+// One frei0r filter instance: the values the frei0r host has set, and the frame renderer
 // for the frame size it was made for, made in the constructor so that a frame allocates nothing.
 #include <cstdint>
 
@@ -15,15 +15,15 @@ class FilterInstance {
   // std::system_error when no thread can be started.
   FilterInstance(unsigned width, unsigned height);
 
-  FilterSettings& settings() { return settings_; }
-  const FilterSettings& settings() const { return settings_; }
+  Frei0rValues& values() { return values_; }
+  const Frei0rValues& values() const { return values_; }
 
   // Renders one frame of width x height RGBA8888 pixels, as the plug-in renders an 8-bit smart
   // render of the whole frame at full resolution. in and out may be the same frame.
   void render(const uint32_t* in, uint32_t* out) noexcept;
 
  private:
-  FilterSettings settings_;
+  Frei0rValues values_;
   FrameRenderer renderer_;
 };
 

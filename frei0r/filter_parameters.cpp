@@ -9,8 +9,6 @@ namespace tesselon::frei0r {
 namespace {
 
 constexpr double kFixedOne = 65536.0;
-constexpr double kAngleMin = -2147483648.0 / kFixedOne;  // the 16.16 range of an angle
-constexpr double kAngleMax = 2147483647.0 / kFixedOne;
 
 // 10^n for 0 <= n <= 22, the powers a double holds exactly.
 double exactPowerOfTen(int n) {
@@ -57,43 +55,34 @@ double effectValueOf(const FilterParamDescription& d, double frei0rValue) {
 
 }  // namespace
 
-const std::array<FilterParamDescription, kFilterParamCount> kFilterParams = {{
-    {"Horizontal Scale",
-     "Scale of each tile's content across, mirrored when negative: -100 % + 200 % x value "
-     "(0 = -100 %, 0.5 = 0 %, 1 = 100 %, the default); held at -2000 % and 2000 %",
-     FilterParamType::Double, 1.0, -100.0, 200.0, -2000.0, 2000.0},
-    {"Vertical Scale",
-     "Scale of each tile's content down, mirrored when negative: -100 % + 200 % x value "
-     "(0 = -100 %, 0.5 = 0 %, 1 = 100 %, the default); held at -2000 % and 2000 %",
-     FilterParamType::Double, 1.0, -100.0, 200.0, -2000.0, 2000.0},
-    {"Tile Size",
-     "Pitch of the tile grid in per cent of half the frame's diagonal: 4 % + 46 % x value "
-     "(0 = 4 %, 1 = 50 %; the default 3/23 = 10 %); held at 1 % and 200 %",
-     FilterParamType::Double, 3.0 / 23.0, 4.0, 46.0, 1.0, 200.0},
-    {"Rotation",
-     "Turn of each tile's content about its centre, clockwise: 360 degrees x value "
-     "(1/12 = 30 degrees; the default 0)",
-     FilterParamType::Double, 0.0, 0.0, 360.0, kAngleMin, kAngleMax},
-    {"Cut Tiles", "Clip each tile to its own soft-edged square and blend in the neighbour's overlap (default on)",
-     FilterParamType::Bool, 1.0, 0.0, 0.0, 0.0, 0.0},
-    {"Draft", "Sample bilinearly, which is faster, instead of averaging the area each pixel covers (default off)",
-     FilterParamType::Bool, 0.0, 0.0, 0.0, 0.0, 0.0},
-    {"Pixel Aspect",
-     "Width of a pixel over its height: 2 x value (the default 0.5 = square pixels; 0.5333 = 16:15); "
-     "held at 1/16 and 16",
-     FilterParamType::Double, 0.5, 0.0, 2.0, 1.0 / 16.0, 16.0},
-}};
+FilterParamDescription filterParamOf(const EffectParameter& p) {
+  if (p.kind == EffectParameterKind::Checkbox) {
+    return {p.name, FilterParamType::Bool, p.defaultValue != 0 ? 1.0 : 0.0, 0.0, 0.0, 0.0, 0.0};
+  }
+  const double offset = p.kind == EffectParameterKind::Angle ? 0.0 : p.sliderMin;
+  const double span = p.kind == EffectParameterKind::Angle ? 360.0 : p.sliderMax - p.sliderMin;
+  return {p.name, FilterParamType::Double, (p.defaultValue - offset) / span, offset, span, p.validMin, p.validMax};
+}
 
-FilterSettings::FilterSettings() {
+const std::array<FilterParamDescription, kFilterParamCount> kFilterParams = [] {
+  std::array<FilterParamDescription, kFilterParamCount> params{};
+  for (const EffectParameter& p : kEffectParameters) params[static_cast<int>(p.id)] = filterParamOf(p);
+  params[static_cast<int>(FilterParam::Draft)] = {"Draft", FilterParamType::Bool, 0.0, 0.0, 0.0, 0.0, 0.0};
+  params[static_cast<int>(FilterParam::PixelAspect)] = {"Pixel Aspect", FilterParamType::Double, 0.5, 0.0, 2.0,
+                                                        1.0 / 16.0, 16.0};
+  return params;
+}();
+
+Frei0rValues::Frei0rValues() {
   for (int i = 0; i < kFilterParamCount; ++i) values_[i] = kFilterParams[i].defaultValue;
 }
 
-void FilterSettings::set(int index, double value) {
+void Frei0rValues::set(int index, double value) {
   if (index < 0 || index >= kFilterParamCount) return;
   values_[index] = std::isfinite(value) ? value : kFilterParams[index].defaultValue;
 }
 
-double FilterSettings::get(int index) const {
+double Frei0rValues::get(int index) const {
   if (index < 0 || index >= kFilterParamCount) return 0.0;
   return values_[index];
 }
@@ -107,20 +96,19 @@ int32_t fixedEffectValue(FilterParam param, double frei0rValue) {
 
 bool isOn(double frei0rValue) { return frei0rValue >= 0.5; }
 
-FrameSettings frameSettingsOf(const FilterSettings& settings) {
+FrameValues frameValuesOf(const Frei0rValues& values) {
   // Exactly raw / 65536, as the plug-in reads a slider or an angle.
-  auto effectValue = [&settings](FilterParam p) {
-    return static_cast<double>(fixedEffectValue(p, settings.value(p))) * 0.0000152587890625;
+  auto effectValue = [&values](FilterParam p) {
+    return static_cast<double>(fixedEffectValue(p, values.value(p))) * 0.0000152587890625;
   };
-  FrameSettings frame;
-  frame.params.horizontalScalePct = effectValue(FilterParam::HorizontalScale);
-  frame.params.verticalScalePct = effectValue(FilterParam::VerticalScale);
-  frame.params.tileSizePct = effectValue(FilterParam::TileSize);
-  frame.params.rotationDeg = effectValue(FilterParam::Rotation);
-  frame.params.cutTiles = isOn(settings.value(FilterParam::CutTiles));
-  frame.highQuality = !isOn(settings.value(FilterParam::Draft));
-  frame.pixelAspect =
-      Ratio{fixedEffectValue(FilterParam::PixelAspect, settings.value(FilterParam::PixelAspect)), 65536u};
+  FrameValues frame;
+  for (const EffectParameter& p : kEffectParameters) {
+    const auto param = static_cast<FilterParam>(p.id);
+    setEffectValue(frame.params, p.id,
+                   p.kind == EffectParameterKind::Checkbox ? (isOn(values.value(param)) ? 1.0 : 0.0) : effectValue(param));
+  }
+  frame.highQuality = !isOn(values.value(FilterParam::Draft));
+  frame.pixelAspect = Ratio{fixedEffectValue(FilterParam::PixelAspect, values.value(FilterParam::PixelAspect)), 65536u};
   return frame;
 }
 

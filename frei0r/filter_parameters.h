@@ -3,7 +3,7 @@
 //
 // frei0r hosts with generic controls assume doubles in [0, 1], so each double is mapped onto
 // the effect's own units on a straight line, effect value = offset + span x frei0r value,
-// chosen so that [0, 1] spans the plug-in's slider range (one turn for Rotation). Values past
+// chosen so that [0, 1] spans the slider range of the effect's table (one turn for an angle). Values past
 // [0, 1] follow the same line up to the plug-in's valid range and are held there. A value with
 // at most six significant digits, as editors store them, is read as the effect value it was
 // written from (0.0833333 as 30 degrees, not 29.999988). The result is then held in the host's
@@ -13,11 +13,14 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/effect_parameters.h"
 #include "engine/tile_geometry.h"
 #include "frame_renderer/frame_values.h"
 
 namespace tesselon::frei0r {
 
+// The effect's parameters in the table's order, then the two the frei0r filter adds for what
+// a frei0r host cannot tell it otherwise: the render's quality and the pixel aspect.
 enum class FilterParam : int {
   HorizontalScale,
   VerticalScale,
@@ -27,13 +30,17 @@ enum class FilterParam : int {
   Draft,
   PixelAspect,
 };
-inline constexpr int kFilterParamCount = 7;
+inline constexpr int kFilterParamCount = kEffectParameterCount + 2;
+
+// The effect parameter a filter parameter stands for; the table's order is frei0r's.
+constexpr bool isEffectParameter(FilterParam param) { return static_cast<int>(param) < kEffectParameterCount; }
+constexpr EffectParameterId effectParameterOf(FilterParam param) { return static_cast<EffectParameterId>(param); }
+static_assert(static_cast<int>(FilterParam::CutTiles) == static_cast<int>(EffectParameterId::CutTiles));
 
 enum class FilterParamType { Double, Bool };
 
 struct FilterParamDescription {
   const char* name;
-  const char* explanation;
   FilterParamType type;
   double defaultValue;  // in frei0r units
   // Doubles only: effect value = offset + span x frei0r value, held in [validMin, validMax].
@@ -43,13 +50,16 @@ struct FilterParamDescription {
   double validMax;
 };
 
+// An effect parameter's line: [0, 1] spans its slider range, or one turn from 0 for an angle.
+FilterParamDescription filterParamOf(const EffectParameter& parameter);
+
 // Indexed by FilterParam, in the order frei0r hosts number the parameters.
 extern const std::array<FilterParamDescription, kFilterParamCount> kFilterParams;
 
-// The values the host has set, in frei0r units; every parameter starts at its default.
-class FilterSettings {
+// The values a frei0r host has set, in frei0r units; every parameter starts at its default.
+class Frei0rValues {
  public:
-  FilterSettings();
+  Frei0rValues();
   // A NaN or infinite value is taken as the default; an index out of range is ignored.
   void set(int index, double value);
   // The value in effect (the default when none or no finite one was set); 0 out of range.
@@ -68,10 +78,8 @@ int32_t fixedEffectValue(FilterParam param, double frei0rValue);
 // A bool parameter as frei0r reads it: on from 0.5.
 bool isOn(double frei0rValue);
 
-// Everything a frame's render takes from the parameters, the pixel aspect in 16.16 steps
+// What a frame's render takes from the frei0r values, the pixel aspect in 16.16 steps
 // (N / 65536).
-using FrameSettings = FrameValues;
-
-FrameSettings frameSettingsOf(const FilterSettings& settings);
+FrameValues frameValuesOf(const Frei0rValues& values);
 
 }  // namespace tesselon::frei0r

@@ -2,6 +2,7 @@
 // them; a call with a null instance or frame, or an index out of range, does nothing.
 #include <new>
 
+#include "frei0r/filter_explanations.h"
 #include "frei0r/filter_instance.h"
 #include "frei0r/filter_parameters.h"
 #include "plugin/plugin_identity.h"
@@ -55,7 +56,7 @@ void f0r_get_param_info(f0r_param_info_t* info, int param_index) {
   const auto& param = kFilterParams[param_index];
   info->name = param.name;
   info->type = param.type == FilterParamType::Bool ? F0R_PARAM_BOOL : F0R_PARAM_DOUBLE;
-  info->explanation = param.explanation;
+  info->explanation = tesselon::frei0r::filterParamExplanation(param_index);
 }
 
 f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
@@ -70,12 +71,12 @@ void f0r_destruct(f0r_instance_t instance) { delete instanceOf(instance); }
 
 void f0r_set_param_value(f0r_instance_t instance, f0r_param_t param, int param_index) {
   if (instance == nullptr || param == nullptr) return;
-  instanceOf(instance)->settings().set(param_index, *static_cast<const double*>(param));
+  instanceOf(instance)->values().set(param_index, *static_cast<const double*>(param));
 }
 
 void f0r_get_param_value(f0r_instance_t instance, f0r_param_t param, int param_index) {
   if (instance == nullptr || param == nullptr || param_index < 0 || param_index >= kFilterParamCount) return;
-  *static_cast<double*>(param) = instanceOf(instance)->settings().get(param_index);
+  *static_cast<double*>(param) = instanceOf(instance)->values().get(param_index);
 }
 
 void f0r_update(f0r_instance_t instance, double /*time*/, const uint32_t* inframe, uint32_t* outframe) {

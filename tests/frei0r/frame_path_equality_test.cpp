@@ -112,9 +112,9 @@ Frame inputOf(const PathCase& c) {
 
 // The frame values of frei0r values, as the filter takes them.
 FrameValues frameValuesOf(const FilterValues& values) {
-  frei0r::FilterSettings settings;
+  frei0r::Frei0rValues settings;
   for (std::size_t i = 0; i < values.size(); ++i) settings.set(int(i), values[i]);
-  return frei0r::frameSettingsOf(settings);
+  return frei0r::frameValuesOf(settings);
 }
 
 // Renders through one renderer, into a buffer that held other pixels before.

@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{FilterParam::Rotation, -kInf, 0},
         MappingCase{FilterParam::PixelAspect, kNaN, 65536}));
 
-TEST(FilterSettings, StartAtTheDefaultsAndTakeNonFiniteValuesAsThem) {
-  FilterSettings settings;
+TEST(Frei0rValues, StartAtTheDefaultsAndTakeNonFiniteValuesAsThem) {
+  Frei0rValues settings;
   EXPECT_EQ(settings.get(0), 1.0);
   EXPECT_EQ(settings.get(2), 3.0 / 23.0);
   EXPECT_EQ(settings.get(4), 1.0);  // Cut Tiles on
@@ -112,17 +112,17 @@ TEST(FilterSettings, StartAtTheDefaultsAndTakeNonFiniteValuesAsThem) {
   EXPECT_EQ(settings.get(kFilterParamCount), 0.0);
 }
 
-TEST(FilterSettings, BoolsAreOnFromOneHalf) {
-  FilterSettings settings;
+TEST(Frei0rValues, BoolsAreOnFromOneHalf) {
+  Frei0rValues settings;
   settings.set(static_cast<int>(FilterParam::CutTiles), 0.4999);
   settings.set(static_cast<int>(FilterParam::Draft), 0.5);
-  const FrameSettings frame = frameSettingsOf(settings);
+  const FrameValues frame = frameValuesOf(settings);
   EXPECT_FALSE(frame.params.cutTiles);
   EXPECT_FALSE(frame.highQuality);
 }
 
-TEST(FilterSettings, DefaultsAreThePluginsDefaults) {
-  const FrameSettings frame = frameSettingsOf(FilterSettings{});
+TEST(Frei0rValues, DefaultsAreThePluginsDefaults) {
+  const FrameValues frame = frameValuesOf(Frei0rValues{});
   EXPECT_EQ(frame.params.horizontalScalePct, 100.0);
   EXPECT_EQ(frame.params.verticalScalePct, 100.0);
   EXPECT_EQ(frame.params.tileSizePct, 10.0);
