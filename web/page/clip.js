@@ -61,7 +61,9 @@ async function mp4Timing(file) {
       if (count > common.count) common = { count, delta };
     }
     if (!timescale || !common.delta) return null;
-    return { rate: { num: timescale, den: common.delta }, frames };
+    const gcd = (a, b) => (b ? gcd(b, a % b) : a);
+    const g = gcd(timescale, common.delta);
+    return { rate: { num: timescale / g, den: common.delta / g }, frames };
   }
   return null;
 }

@@ -433,6 +433,7 @@ async function useClip(file) {
   state.tracks = {};
   showKeys();
   $('clip').hidden = false;
+  $('frame').value = '0';
   await clip.open(file);
   $('range-from').value = '0';
   $('range-to').value = String(clip.frames - 1);
@@ -455,7 +456,9 @@ function showClipTiming() {
 
 function showFrameControls() {
   const frame = state.source.frame;
-  $('frame').value = String(frame);
+  // The timeline follows the clip while it plays; when paused it is the hand's (keys pressed
+  // on it in a row are not undone by the frames they asked for arriving one by one).
+  if (state.clip.playing) $('frame').value = String(frame);
   $('frame-number').textContent = String(frame);
   $('play').textContent = state.clip.playing ? 'Pause' : 'Play';
   // A keyed value's controls show its value at this frame.
@@ -483,7 +486,10 @@ function showKeys() {
       const go = document.createElement('button');
       go.type = 'button';
       go.textContent = `${keyedName(id)}: frame ${key.frame}, ${id === 'cut-tiles' ? (key.value ? 'on' : 'off') : numberText(key.value)}`;
-      go.addEventListener('click', () => state.clip.seek(key.frame));
+      go.addEventListener('click', () => {
+        $('frame').value = String(key.frame);
+        state.clip.seek(key.frame);
+      });
       const remove = document.createElement('button');
       remove.type = 'button';
       remove.textContent = 'Remove';
@@ -535,7 +541,11 @@ function startClipControls() {
   });
   for (const id of ['range-from', 'range-to']) $(id).addEventListener('change', () => state.shown && updateCommands());
   $('video').addEventListener('play', () => ($('play').textContent = 'Pause'));
-  $('video').addEventListener('pause', () => ($('play').textContent = 'Play'));
+  $('video').addEventListener('pause', () => {
+    $('play').textContent = 'Play';
+    $('frame').value = String(state.clip.frame);
+  });
+  $('video').addEventListener('ended', () => ($('play').textContent = 'Play'));
 }
 
 async function savePng() {
