@@ -23,12 +23,14 @@ packages=(
 
 # Only the tests run these: the editors under a virtual X server; Slurm's daemons, clients and
 # munge for the cluster test, with ip to set up its namespace's loopback; Chromium for the page;
-# OBS Studio with what its filter builds against and a websocket client to drive it.
+# OBS Studio with what its filter builds against and a websocket client to drive it;
+# gst-launch-1.0 with GStreamer's frei0r elements (the bad plug-ins) and videotestsrc (base).
 test_packages=(
   kdenlive shotcut xvfb matchbox-window-manager dbus xdotool x11-utils
   slurmctld slurmd slurm-client munge iproute2
   chromium
   obs-studio libobs-dev libswscale-dev python3-websocket
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad
 )
 
 # emscripten runs on node, and the page's tests install puppeteer-core with npm. A node that
