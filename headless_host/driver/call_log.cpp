@@ -38,6 +38,7 @@ const void* LoggedCall::address(std::string_view arg) const {
 }
 
 void CallLog::record(LoggedCall call) {
+  if (!keeping_.load(std::memory_order_relaxed)) return;
   std::lock_guard lock(mutex_);
   calls_.push_back(std::move(call));
 }

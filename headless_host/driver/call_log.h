@@ -1,7 +1,8 @@
 #pragma once
 // A thread-safe record of the calls that the plug-in made into the headless host: which
 // callback, with which arguments, and what it returned. Samplers are only counted (per
-// depth), so that full renders stay fast.
+// depth), so that full renders stay fast. A host that renders without end (a program, not a
+// test) keeps no calls, so that its memory stays the same over any number of frames.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -52,7 +53,10 @@ struct LoggedCall {
 
 class CallLog {
  public:
+  // Kept unless keepCalls(false) says otherwise.
   void record(LoggedCall call);
+  // Whether record() keeps the calls (the sampler counts are kept either way); on by default.
+  void keepCalls(bool keep) { keeping_.store(keep, std::memory_order_relaxed); }
   std::vector<LoggedCall> calls() const;  // every call, in order
   std::vector<LoggedCall> callsTo(std::string_view function) const;
   size_t count(std::string_view function) const;
@@ -68,6 +72,7 @@ class CallLog {
  private:
   mutable std::mutex mutex_;
   std::vector<LoggedCall> calls_;
+  std::atomic<bool> keeping_{true};
   std::array<std::atomic<int64_t>, 3> samples_{};
 };
 

@@ -71,7 +71,11 @@ Expected<std::unique_ptr<PluginSession>> PluginSession::load(const std::filesyst
 }
 
 PluginSession::PluginSession(headless::PluginModule module)
-    : module_(std::move(module)), host_(std::make_unique<headless::HeadlessHost>(module_.entryPoint())) {}
+    : module_(std::move(module)), host_(std::make_unique<headless::HeadlessHost>(module_.entryPoint())) {
+  // A run renders up to a million frames, or frames from a pipe without end: nothing reads the
+  // log, which would grow by every callback of every frame.
+  host_->log().keepCalls(false);
+}
 
 Failure PluginSession::commandFailed(PF_Cmd cmd, PF_Err err) const {
   return fail(path().string() + ": the plug-in answered " + describeCommand(cmd) + " with " + describeError(err));

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "renderer/image_io/channel_mapping.h"
 
@@ -146,10 +148,22 @@ RawFrameReader::RawFrameReader(int fd, RawVideoLayout layout, std::string name)
 
 Expected<bool> RawFrameReader::fill(int64_t frame) {
   const std::size_t size = rawFrameBytes(layout_);
-  buffer_.resize(size);
+  // The buffer grows as the bytes arrive (a frame of 65535 x 65535 is 17 GB at 8 bits), so that
+  // an input that holds less takes no more memory than it holds, and one that does not fit
+  // ends with a message rather than the kernel's kill.
+  constexpr std::size_t kFirstPiece = std::size_t(16) << 20;
   std::size_t got = 0;
   while (got < size) {
-    const ssize_t n = ::read(fd_, buffer_.data() + got, size - got);
+    if (buffer_.size() <= got) {
+      const std::size_t grown = std::min(size, std::max(kFirstPiece, got * 2));
+      try {
+        buffer_.resize(grown);
+      } catch (const std::bad_alloc&) {
+        return fail(name_ + ": frame " + std::to_string(frame) + ": not enough memory for its " + std::to_string(size) +
+                    " bytes (" + describeLayout(layout_) + ")");
+      }
+    }
+    const ssize_t n = ::read(fd_, buffer_.data() + got, std::min(size, buffer_.size()) - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       return fail(name_ + ": frame " + std::to_string(frame) + " cannot be read (" + std::strerror(errno) + ")");
@@ -170,7 +184,12 @@ Expected<std::optional<Image>> RawFrameReader::next(int64_t frame) {
   Expected<bool> filled = fill(frame);
   if (!filled) return Failure{filled.error()};
   if (!filled.value()) return std::optional<Image>{};
-  return std::optional<Image>{imageFromRawFrame(layout_, buffer_.data())};
+  try {
+    return std::optional<Image>{imageFromRawFrame(layout_, buffer_.data())};
+  } catch (const std::bad_alloc&) {
+    return fail(name_ + ": frame " + std::to_string(frame) + ": not enough memory for its image (" +
+                describeLayout(layout_) + ")");
+  }
 }
 
 Expected<bool> RawFrameReader::skip(int64_t frame) { return fill(frame); }

@@ -54,7 +54,7 @@ TEST(ContactSheetCommand, PastTheFileSizeLimitKeepsTheOldSheetAndLeavesNothing) 
     ASSERT_TRUE(writeImage(variedImage(ImageDepth::Bits8, 5, 3), folder / "sheet.png"));
     const std::vector<uint8_t> old = readBytes(folder / "sheet.png");
     const std::vector<std::string> arguments = {"-o", (folder / "sheet.png").string(), (folder / "in.png").string(), "in"};
-    const ProgramResult result = runProgram(kContactSheetPath, arguments, ChildSetup{kLimit, ignoredByParent});
+    const ProgramResult result = runProgram(kContactSheetPath, arguments, fileSizeLimited(kLimit, ignoredByParent));
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_NE(result.err.find("sheet.png: cannot write the image (File too large)"), std::string::npos) << result.err;
     EXPECT_EQ(readBytes(folder / "sheet.png"), old);

@@ -32,6 +32,11 @@ pid_t forkWithSetup(const std::string& path, char* const* argv, int outFd, int e
   if (pid != 0) return pid;
   if (::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0) ::_exit(127);
   ::close(0);
+  if (!setup.input.empty() && ::open(setup.input.c_str(), O_RDONLY) != 0) ::_exit(127);
+  if (setup.memoryLimit) {
+    const struct rlimit limit = {rlim_t(*setup.memoryLimit), rlim_t(*setup.memoryLimit)};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+  }
   if (setup.fileSizeLimit) {
     const struct rlimit limit = {rlim_t(*setup.fileSizeLimit), rlim_t(*setup.fileSizeLimit)};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
@@ -63,7 +68,7 @@ RunningProgram::RunningProgram(const std::string& path, const std::vector<std::s
   argv.push_back(nullptr);
 
   int spawned = 0;
-  if (setup.fileSizeLimit || setup.ignoreFileSizeSignal) {
+  if (setup.fileSizeLimit || setup.ignoreFileSizeSignal || setup.memoryLimit || !setup.input.empty()) {
     pid_ = forkWithSetup(path, argv.data(), outFd_, errFd_, setup);
     spawned = pid_ < 0 ? errno : 0;
   } else {
@@ -98,9 +103,11 @@ RunningProgram::~RunningProgram() {
 ProgramResult RunningProgram::finish() {
   ProgramResult result;
   int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0) {
+  struct rusage usage {};
+  while (::wait4(pid_, &status, 0, &usage) < 0) {
   }
   finished_ = true;
+  result.peakResidentKilobytes = usage.ru_maxrss;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = slurp(outName_);
   result.err = slurp(errName_);

@@ -14,15 +14,26 @@ struct ProgramResult {
   int exitCode = -1;  // -1 when the program did not exit normally (a crash)
   std::string out;
   std::string err;
+  long peakResidentKilobytes = 0;  // the most memory the program held at once (ru_maxrss)
 };
 
 // What a child process gets besides its arguments.
 struct ChildSetup {
   std::optional<uint64_t> fileSizeLimit;  // bytes, set with setrlimit(RLIMIT_FSIZE) as ulimit -f does
   bool ignoreFileSizeSignal = false;      // SIGXFSZ ignored: a write past the limit fails with EFBIG
+  std::optional<uint64_t> memoryLimit;    // bytes of address space, set with setrlimit(RLIMIT_AS)
+  std::string input;                      // a file read as standard input; empty: stdin closed
 };
 
-// A program started with the arguments (no shell involved), stdin closed, its output and
+// A file-size limit, with SIGXFSZ ignored or at its default.
+inline ChildSetup fileSizeLimited(uint64_t bytes, bool ignoreSignal) {
+  ChildSetup setup;
+  setup.fileSizeLimit = bytes;
+  setup.ignoreFileSizeSignal = ignoreSignal;
+  return setup;
+}
+
+// A program started with the arguments (no shell involved), stdin closed or a file, its output and
 // error captured; it runs until finish() waits for it.
 class RunningProgram {
  public:

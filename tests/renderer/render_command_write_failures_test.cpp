@@ -74,7 +74,7 @@ TEST(RenderCommandWriteFailures, PastTheFileSizeLimitKeepTheOldFileAndLeaveNothi
       const OldOutput old(extension);
       ASSERT_LT(old.bytes.size(), kLimit);
       const ProgramResult result =
-          runProgram(kRendererPath, renderTo(old.path()), ChildSetup{kLimit, c.ignoredByParent});
+          runProgram(kRendererPath, renderTo(old.path()), fileSizeLimited(kLimit, c.ignoredByParent));
       expectFailedWrite(result, old.path(), "File too large");
       EXPECT_EQ(readBytes(old.path()), old.bytes);
       EXPECT_EQ(old.folder.entries(), std::vector<std::string>{old.name});
