@@ -10,6 +10,7 @@
 // meet 32769.)
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "host_interface/pf_constants.h"
 
@@ -50,5 +51,26 @@ inline uint32_t quantizeUnit(float v, uint32_t full) {
 inline uint8_t host8FromFloat(float v) { return uint8_t(quantizeUnit(v, kHostFull8)); }
 inline uint16_t host16FromFloat(float v) { return uint16_t(quantizeUnit(v, kHostFull16)); }
 inline uint16_t file16FromFloat(float v) { return uint16_t(quantizeUnit(v, kFileFull16)); }
+
+// Float colour stored premultiplied (OpenEXR, associated-alpha TIFF) against the host's
+// straight colour. Only an alpha that is a normal positive number divides and multiplies:
+// at alpha 0, negative or denormal (below 1.2e-38) the colour is passed on as stored both
+// ways, so that light at alpha 0 (glow) and negative alpha come back as they were and no
+// division by a vanishing alpha makes inf. A finite result past the largest float is held at
+// it, so no finite value becomes inf or NaN.
+inline bool dividesColour(float alpha) { return alpha >= std::numeric_limits<float>::min(); }
+
+inline float heldFinite(float result, float from) {
+  if (std::isfinite(result) || !std::isfinite(from)) return result;
+  return std::copysign(std::numeric_limits<float>::max(), result);
+}
+
+inline float straightFromPremultiplied(float colour, float alpha) {
+  return dividesColour(alpha) ? heldFinite(colour / alpha, colour) : colour;
+}
+
+inline float premultipliedFromStraight(float colour, float alpha) {
+  return dividesColour(alpha) && std::isfinite(alpha) ? heldFinite(colour * alpha, colour) : colour;
+}
 
 }  // namespace tesselon

@@ -110,7 +110,7 @@ uint16_t unpremultiply(uint16_t c, uint16_t a) {
   if (a == 0) return c;
   return uint16_t(std::min<uint64_t>(kFileFull16, (uint64_t(c) * kFileFull16 + a / 2) / a));
 }
-float unpremultiply(float c, float a) { return a > 0.0f ? c / a : c; }
+float unpremultiply(float c, float a) { return straightFromPremultiplied(c, a); }
 
 PF_Pixel8 hostPixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return {a, r, g, b}; }
 PF_Pixel16 hostPixel(uint16_t r, uint16_t g, uint16_t b, uint16_t a) {

@@ -113,7 +113,9 @@ std::vector<T, UnclearedAllocator<T>> fileBuffer(const Image& image, int channel
       for (const auto& p : pixels.subspan(std::size_t(y) * width, width)) {
         fileChannels(alpha == AlphaStorage::OverBlack ? overBlack(p) : p, values);
         if constexpr (std::is_same_v<T, float>) {
-          if (alpha == AlphaStorage::Premultiplied) values[0] *= values[3], values[1] *= values[3], values[2] *= values[3];
+          if (alpha == AlphaStorage::Premultiplied) {
+            for (int c = 0; c < 3; ++c) values[c] = premultipliedFromStraight(values[c], values[3]);
+          }
         }
         for (int c = 0; c < channels; ++c) *out++ = values[c];
       }

@@ -203,6 +203,42 @@ TEST(RenderCommandFormats, HalfOpenExrStaysHalfAtItsOwnDepth) {
   EXPECT_EQ(readValues(folder / "half.exr").values, readValues(folder / "in.exr").values);
 }
 
+// Float pixels a premultiplied OpenEXR holds outside alpha in (0, 1]: light at alpha 0 (glow),
+// negative alpha, denormal alpha, alpha above 1 and colour that a tiny alpha would divide past
+// the largest float. Through a render that copies they come back as stored, finite.
+TEST(RenderCommandFormats, FloatAlphaOutsideZeroToOneComesBackAsStoredAndFinite) {
+  const float kDenormal = 2.25e-41f;
+  const std::vector<std::vector<float>> pixels = {
+      {0.5f, 0.25f, 2.0f, 0.0f},     // glow
+      {0.5f, -0.5f, 0.25f, -0.5f},   // negative alpha
+      {0.5f, 0.5f, 0.5f, kDenormal},  // denormal alpha
+      {3.0f, 1.5f, 0.75f, 2.25f},    // alpha above 1
+      {3e38f, 1.0f, -3e38f, 2e-38f},  // a quotient past the largest float, held at it: finite only
+      {0.3f, 0.2f, 0.1f, 0.7f},      // an ordinary pixel
+      {-0.0f, 0.0f, 0.0f, 0.0f},
+      {0.0f, 0.0f, 0.0f, 1.0f},
+  };
+  std::vector<float> stored;
+  for (const auto& p : pixels) stored.insert(stored.end(), p.begin(), p.end());
+  ScratchFolder folder;
+  writeRaw(folder / "in.exr", OIIO::ImageSpec(int(pixels.size()), 1, 4, OIIO::TypeDesc::FLOAT), stored.data(),
+           OIIO::TypeDesc::FLOAT);
+  const ProgramResult result = runRenderer({(folder / "in.exr").string(), "-o", (folder / "out.exr").string()});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<float> back = readValues(folder / "out.exr").values;
+  ASSERT_EQ(back.size(), stored.size());
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    EXPECT_TRUE(std::isfinite(back[i])) << "pixel " << i / 4 << " channel " << i % 4 << ": " << back[i];
+    // Exactly where no division takes place; within the rounding of a division and a product elsewhere.
+    if (i / 4 != 4) {
+      EXPECT_FLOAT_EQ(back[i], stored[i]) << "pixel " << i / 4 << " channel " << i % 4;
+    }
+    if (i / 4 < 3) {
+      EXPECT_EQ(back[i], stored[i]) << "pixel " << i / 4 << " channel " << i % 4;
+    }
+  }
+}
+
 // JPEG's transparent parts lie over black; PNM, lossless, shows it exactly: colour times alpha.
 TEST(RenderCommandFormats, FormatsWithoutAlphaGetTheRenderOverBlack) {
   ScratchFolder folder;
