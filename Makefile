@@ -114,6 +114,7 @@ bench-web: test-deps
 	cmake --build --preset release -j $(JOBS) --target tesselon-frame-timing tesselon-render tesselon_web_modules
 	ctest --preset release -R web.npm_ci
 	node --no-experimental-fetch scripts/web_speed.mjs build/release
+	node --no-experimental-fetch scripts/web_clip_speed.mjs build/release
 
 clean:
 	rm -rf build

@@ -36,6 +36,12 @@ async function pageFor(threads) {
     const page = await chromium.browser.newPage();
     await page.goto(`${server.url}?threads=${threads}`);
     await page.waitForFunction(() => document.body.dataset.ready === 'yes', { timeout: 120000 });
+    // The page renders in a worker; the timing takes a module of its own on the page's thread,
+    // so that the figures are of the module's render alone.
+    await page.evaluate(async (threads) => {
+      await loadPageScript(threads > 1 ? 'tesselon-threads.js' : 'tesselon.js');
+      window.timedModule = await createTesselonModule(threads > 1 ? { threadPoolSize: threads - 1 } : {});
+    }, threads);
     pages[threads] = page;
   }
   return pages[threads];
@@ -44,8 +50,7 @@ async function pageFor(threads) {
 async function wasmFrame(width, height, threads, draft) {
   const page = await pageFor(threads);
   return page.evaluate((width, height, threads, draft, frames) => {
-    const M = state.module;
-    // The page's own renderer holds half of the pool's workers; this one takes the other half.
+    const M = window.timedModule;
     const session = M._tesselon_create(width, height, threads);
     const input = new Uint32Array(M.HEAPU8.buffer, M._tesselon_input(session), width * height);
     for (let i = 0; i < input.length; i++) input[i] = (0xff000000 | (Math.imul(i, 2654435761 | 0) >>> 8)) >>> 0;

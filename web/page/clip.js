@@ -141,9 +141,24 @@ function createClip(video, hooks) {
     lastMediaTime = metadata.mediaTime;
     clip.frame = Math.min(frameOf(metadata.mediaTime), Math.max(clip.frames - 1, 0));
     clip.playing = !video.paused;
+    if (!clip.playing && grabbedAfter === seeks) return;  // this seek's frame was taken when it ended
     if (hooks.busy()) clip.waiting = true;
     else grab(clip.playing);
   }
+
+  // A seek while paused may present no new frame to the callback above (the frame it lands on
+  // can be the one shown already), so its end takes the frame too, once a seek.
+  let seeks = 0;
+  let grabbedAfter = -1;
+  video.addEventListener('seeking', () => seeks++);
+  video.addEventListener('seeked', () => {
+    if (!video.paused || grabbedAfter === seeks) return;
+    clip.frame = Math.min(Math.floor(video.currentTime * clip.rate.num / clip.rate.den), Math.max(clip.frames - 1, 0));
+    clip.playing = false;
+    grabbedAfter = seeks;
+    if (hooks.busy()) clip.waiting = true;
+    else grab(false);
+  });
 
   clip.open = async (file) => {
     clip.file = file;

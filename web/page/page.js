@@ -157,7 +157,7 @@ async function send(request) {
     return;
   }
   document.body.dataset.pending = 'no';
-  if (state.clip && state.source.kind === 'frame') state.clip.idle();
+  if (state.clipActive) state.clip.idle();
 }
 
 function request(moving) {
@@ -419,6 +419,7 @@ async function usePicture(file) {
 async function useClip(file) {
   const clip = state.clip ??= createClip($('video'), {
     frame: (pixels, width, height, frame, playing) => {
+      if (!state.clipActive) return;  // a picture or the pattern has taken the clip's place
       if (width * height > maxPixels) {
         say(tooLarge(clip.name, width, height).message, 'error');
         return;
@@ -433,6 +434,7 @@ async function useClip(file) {
   state.tracks = {};
   showKeys();
   $('clip').hidden = false;
+  state.clipActive = true;
   $('frame').value = '0';
   await clip.open(file);
   $('range-from').value = '0';
@@ -441,6 +443,7 @@ async function useClip(file) {
 
 function stopClip() {
   if (!state.clip) return;
+  state.clipActive = false;
   state.clip.pause();
   $('clip').hidden = true;
 }
