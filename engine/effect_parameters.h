@@ -59,7 +59,7 @@ inline constexpr std::array<EffectParameter, kEffectParameterCount> kEffectParam
     {EffectParameterId::CutTiles, "cut-tiles", "Cut Tiles", EffectParameterKind::Checkbox,
      0, 1, 0, 1, 1, 0, 1, "",
      "Clip each tile to its own square with a soft edge, so that shrunken tiles stand apart on a "
-     "transparent background"},
+     "transparent background and enlarged ones blend into their neighbours where they overlap"},
 }};
 
 constexpr const EffectParameter& effectParameter(EffectParameterId id) {

@@ -57,19 +57,24 @@ double effectValueOf(const FilterParamDescription& d, double frei0rValue) {
 
 FilterParamDescription filterParamOf(const EffectParameter& p) {
   if (p.kind == EffectParameterKind::Checkbox) {
-    return {p.name, FilterParamType::Bool, p.defaultValue != 0 ? 1.0 : 0.0, 0.0, 0.0, 0.0, 0.0};
+    return {p.name, FilterParamType::Bool, p.defaultValue != 0 ? 1.0 : 0.0, 0, 0, 0, 0, 0, 0, 0, p.unit, p.help};
   }
   const double offset = p.kind == EffectParameterKind::Angle ? 0.0 : p.sliderMin;
   const double span = p.kind == EffectParameterKind::Angle ? 360.0 : p.sliderMax - p.sliderMin;
-  return {p.name, FilterParamType::Double, (p.defaultValue - offset) / span, offset, span, p.validMin, p.validMax};
+  return {p.name,      FilterParamType::Double, (p.defaultValue - offset) / span, offset, span, p.validMin,
+          p.validMax,  p.sliderMin,             p.sliderMax,                      p.precision, p.unit, p.help};
 }
 
 const std::array<FilterParamDescription, kFilterParamCount> kFilterParams = [] {
   std::array<FilterParamDescription, kFilterParamCount> params{};
   for (const EffectParameter& p : kEffectParameters) params[static_cast<int>(p.id)] = filterParamOf(p);
-  params[static_cast<int>(FilterParam::Draft)] = {"Draft", FilterParamType::Bool, 0.0, 0.0, 0.0, 0.0, 0.0};
-  params[static_cast<int>(FilterParam::PixelAspect)] = {"Pixel Aspect", FilterParamType::Double, 0.5, 0.0, 2.0,
-                                                        1.0 / 16.0, 16.0};
+  params[static_cast<int>(FilterParam::Draft)] = {
+      "Draft", FilterParamType::Bool, 0, 0, 0, 0, 0, 0, 0, 0, "",
+      "Sample the picture bilinearly, which is faster, instead of averaging the area each output pixel covers"};
+  params[static_cast<int>(FilterParam::PixelAspect)] = {
+      "Pixel Aspect", FilterParamType::Double, 0.5, 0.0, 2.0, 1.0 / 16.0, 16.0, 0.5, 2.0, 4, "",
+      "Width of the project's pixels over their height, so that the tiles stay square on screen: 1 for square "
+      "pixels, 1.0667 for 16:15, 0.9091 for 10:11"};
   return params;
 }();
 

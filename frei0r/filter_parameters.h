@@ -48,6 +48,13 @@ struct FilterParamDescription {
   double span;
   double validMin;
   double validMax;
+  // What an editor's panel shows, in the effect's units: the slider's range (doubles only), the
+  // decimal places, the unit ("" for none) and one line of help.
+  double sliderMin;
+  double sliderMax;
+  int precision;
+  const char* unit;
+  const char* help;
 };
 
 // An effect parameter's line: [0, 1] spans its slider range, or one turn from 0 for an angle.
