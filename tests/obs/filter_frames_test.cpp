@@ -389,34 +389,50 @@ TEST_F(ObsFilter, MoviesThroughObsMediaSourceAreTheRenderers) {
 }
 
 // What the filter does with frames it cannot render: it hands them back as they are, and says
-// so in OBS's log once.
+// so in OBS's log once. A zero-sized frame, which OBS's sources do not hand over, is given to
+// the filter's callback directly (the filter's code as linked here, not the module's copy).
 TEST_F(ObsFilter, FramesItCannotRenderPassThroughUnchanged) {
-  const Canvas canvas(64, 64);
-  FrameSource source;
-  const TileFilter filter(source.source(), "{}");
+  Canvas canvas(64, 64);
   const obs_source_info info = obs::tileFilterInfo();
-  void* data = obs_obj_get_data(filter.filter());
+  obs_data_t* settings = obs_data_create();
+  info.get_defaults(settings);
+  void* direct = info.create(settings, nullptr);
+  obs_data_release(settings);
+  ASSERT_NE(direct, nullptr);
+  std::vector<uint8_t> pixels(4 * 12, 7);
+  for (const auto& [width, height] : {std::pair<uint32_t, uint32_t>{0, 12}, {12, 0}, {0, 0}}) {
+    obs_source_frame empty{};
+    empty.format = VIDEO_FORMAT_RGBA;
+    empty.width = width;
+    empty.height = height;
+    empty.data[0] = pixels.data();
+    empty.linesize[0] = width * 4;
+    EXPECT_EQ(info.filter_video(direct, &empty), &empty);
+  }
+  EXPECT_EQ(pixels, std::vector<uint8_t>(4 * 12, 7));
+  EXPECT_EQ(info.filter_video(direct, nullptr), nullptr);
+  info.destroy(direct);
 
-  obs_source_frame empty{};
-  empty.format = VIDEO_FORMAT_RGBA;
-  empty.width = 0;
-  empty.height = 12;
-  EXPECT_EQ(info.filter_video(data, &empty), &empty);
-
+  // AYUV, which OBS shows but the filter does not convert, through the module in OBS.
+  FrameSource source;
+  const Shown shown(source.source());
+  const TileFilter filter(source.source(), "{}");
+  Probe probe(source.source());
   Planes packed = emptyPlanes(VIDEO_FORMAT_AYUV, 16, 9);
   for (size_t i = 0; i < packed.planes[0].size(); ++i) packed.planes[0][i] = static_cast<uint8_t>(i * 7);
-  const std::vector<uint8_t> original = packed.planes[0];
-  obs_source_frame frame{};
-  frame.format = VIDEO_FORMAT_AYUV;
-  frame.width = 16;
-  frame.height = 9;
-  frame.data[0] = packed.planes[0].data();
-  frame.linesize[0] = packed.rowBytes[0];
   const std::string before = loggedText();
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(info.filter_video(data, &frame), &frame);
-  EXPECT_EQ(packed.planes[0], original);
-  const std::string logged = loggedText().substr(before.size());
-  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+  for (int i = 0; i < 3; ++i) {
+    const Planes passed = probe.capture([&] { source.show(packed); });
+    ASSERT_EQ(passed.planes.size(), 1u) << "no frame reached the probe";
+    EXPECT_EQ(passed.format, VIDEO_FORMAT_AYUV);
+    EXPECT_EQ(passed.planes[0], packed.planes[0]);
+  }
+  std::string logged = loggedText().substr(before.size());
+  size_t lines = 0;
+  for (size_t at = logged.find("[tesselon-obs]"); at != std::string::npos; at = logged.find("[tesselon-obs]", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 1u) << logged;
   EXPECT_NE(logged.find("AYUV"), std::string::npos) << logged;
 }
 
@@ -445,7 +461,7 @@ TEST_F(ObsFilter, LateFramesAreFollowedByDraftsUntilTheValuesChange) {
   EXPECT_TRUE(next() == draft);
   EXPECT_TRUE(next() == draft);
   const std::string logged = loggedText().substr(before.size());
-  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+  EXPECT_EQ(logged.find("[tesselon-obs]"), logged.rfind("[tesselon-obs]")) << logged;
   EXPECT_NE(logged.find("drafts follow"), std::string::npos) << logged;
   filter.update(R"({"threads": 1, "tile-size": 12, "rotation": 30, "horizontal-scale": 70, "draft-when-late": false})");
   EXPECT_TRUE(next() == full);
