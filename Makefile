@@ -1,7 +1,7 @@
 # Entry points; each calls the install script first so that it runs on a fresh machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test-deps test test-release test-windows test-asan test-tsan test-fuzz coverage demo bench bench-frei0r bench-web clean
+.PHONY: deps test-deps test test-release test-windows test-asan test-tsan test-fuzz coverage demo bench bench-frei0r bench-web bench-obs clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -115,6 +115,13 @@ bench-web: test-deps
 	ctest --preset release -R web.npm_ci
 	node --no-experimental-fetch scripts/web_speed.mjs build/release
 	node --no-experimental-fetch scripts/web_clip_speed.mjs build/release
+
+# The OBS filter's own time per frame and OBS's frame counts over a 10 s recording at 1080p60,
+# with the filter and without it (a few minutes; the OBS runs need root for their namespaces).
+bench-obs: test-deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target tesselon-obs tesselon-obs-filter-timing tesselon-frame-timing
+	/usr/bin/python3 scripts/bench-obs.py build/release
 
 clean:
 	rm -rf build
