@@ -142,8 +142,9 @@ function createClip(video, hooks) {
     clip.frame = Math.min(frameOf(metadata.mediaTime), Math.max(clip.frames - 1, 0));
     clip.playing = !video.paused;
     if (!clip.playing && grabbedAfter === seeks) return;  // this seek's frame was taken when it ended
-    if (hooks.busy()) clip.waiting = true;
-    else grab(clip.playing);
+    // Taken while the page still renders the one before: it waits as the page's next request,
+    // so that reading it back overlaps the render (a later frame takes its place).
+    grab(clip.playing);
   }
 
   // A seek while paused may present no new frame to the callback above (the frame it lands on
