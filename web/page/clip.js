@@ -86,8 +86,9 @@ function rateText(rate) {
 }
 
 // The clip's player. hooks.frame(pixels, width, height, frame, playing) takes each frame the
-// page is to render; hooks.busy() says whether the page is still rendering one (then the
-// frames in between are left out); hooks.changed() is told of a new frame count or rate.
+// page is to render (the page keeps only the newest while it renders one, so the frames in
+// between are left out); hooks.seeking() is told that a frame is on its way; hooks.changed() is
+// told of a new frame count or rate.
 function createClip(video, hooks) {
   const clip = {
     file: null,
@@ -97,7 +98,6 @@ function createClip(video, hooks) {
     frames: 0,
     frame: 0,
     playing: false,
-    waiting: false,  // a frame was presented while the page was busy
     presented: 0,
     intervals: [],
   };
@@ -117,7 +117,6 @@ function createClip(video, hooks) {
     }
     context.drawImage(video, 0, 0, width, height);
     const pixels = context.getImageData(0, 0, width, height).data;
-    clip.waiting = false;
     hooks.frame(pixels, width, height, clip.frame, playing);
   }
 
@@ -151,14 +150,16 @@ function createClip(video, hooks) {
   // can be the one shown already), so its end takes the frame too, once a seek.
   let seeks = 0;
   let grabbedAfter = -1;
-  video.addEventListener('seeking', () => seeks++);
+  video.addEventListener('seeking', () => {
+    seeks++;
+    hooks.seeking();
+  });
   video.addEventListener('seeked', () => {
     if (!video.paused || grabbedAfter === seeks) return;
     clip.frame = Math.min(Math.floor(video.currentTime * clip.rate.num / clip.rate.den), Math.max(clip.frames - 1, 0));
     clip.playing = false;
     grabbedAfter = seeks;
-    if (hooks.busy()) clip.waiting = true;
-    else grab(false);
+    grab(false);
   });
 
   clip.open = async (file) => {
@@ -201,14 +202,12 @@ function createClip(video, hooks) {
     clip.frames = Math.max(1, Math.round(video.duration * rate.num / rate.den));
     hooks.changed();
   };
-  // The page has finished a frame: the latest one presented meanwhile comes next.
-  clip.idle = () => {
-    if (clip.waiting) grab(!video.paused);
-  };
+  // Paused: the frame at the paused time, sought to its middle, so that the frame taken is the
+  // one its number names (the picture drawn at the moment of the pause may already be the next).
   video.addEventListener('pause', () => {
     clip.playing = false;
-    if (hooks.busy()) clip.waiting = true;
-    else grab(false);
+    clip.timelineFollows = true;
+    clip.seek(Math.floor(video.currentTime * clip.rate.num / clip.rate.den));
   });
   return clip;
 }

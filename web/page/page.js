@@ -156,8 +156,7 @@ async function send(request) {
     send(next);
     return;
   }
-  document.body.dataset.pending = 'no';
-  if (state.clipActive) state.clip.idle();
+  document.body.dataset.pending = state.awaitingFrame ? 'yes' : 'no';
 }
 
 function request(moving) {
@@ -420,6 +419,7 @@ async function useClip(file) {
   const clip = state.clip ??= createClip($('video'), {
     frame: (pixels, width, height, frame, playing) => {
       if (!state.clipActive) return;  // a picture or the pattern has taken the clip's place
+      state.awaitingFrame = false;
       if (width * height > maxPixels) {
         say(tooLarge(clip.name, width, height).message, 'error');
         return;
@@ -428,7 +428,12 @@ async function useClip(file) {
       showFrameControls();
       request(playing);
     },
-    busy: () => Boolean(state.inFlight),
+    // A seek's frame is on its way: the page is not done until it is rendered.
+    seeking: () => {
+      if (!state.clipActive) return;
+      state.awaitingFrame = true;
+      document.body.dataset.pending = 'yes';
+    },
     changed: () => showClipTiming(),
   });
   state.tracks = {};
@@ -444,6 +449,7 @@ async function useClip(file) {
 function stopClip() {
   if (!state.clip) return;
   state.clipActive = false;
+  state.awaitingFrame = false;
   state.clip.pause();
   $('clip').hidden = true;
 }
@@ -461,7 +467,10 @@ function showFrameControls() {
   const frame = state.source.frame;
   // The timeline follows the clip while it plays; when paused it is the hand's (keys pressed
   // on it in a row are not undone by the frames they asked for arriving one by one).
-  if (state.clip.playing) $('frame').value = String(frame);
+  if (state.clip.playing || state.clip.timelineFollows) {
+    $('frame').value = String(frame);
+    state.clip.timelineFollows = state.clip.playing;
+  }
   $('frame-number').textContent = String(frame);
   $('play').textContent = state.clip.playing ? 'Pause' : 'Play';
   // A keyed value's controls show its value at this frame.
@@ -544,10 +553,7 @@ function startClipControls() {
   });
   for (const id of ['range-from', 'range-to']) $(id).addEventListener('change', () => state.shown && updateCommands());
   $('video').addEventListener('play', () => ($('play').textContent = 'Pause'));
-  $('video').addEventListener('pause', () => {
-    $('play').textContent = 'Play';
-    $('frame').value = String(state.clip.frame);
-  });
+  $('video').addEventListener('pause', () => ($('play').textContent = 'Play'));
   $('video').addEventListener('ended', () => ($('play').textContent = 'Play'));
 }
 
