@@ -39,7 +39,7 @@ test-asan:
 # host's split pixel iteration, the plug-in's threaded renders, frei0r instances in threads). Only
 # what they need is built.
 TSAN_TARGETS = Tesselon tesselon_concurrency_tests tesselon_headless_host_callback_tests tesselon_pixel_services_tests \
-               tesselon_plugin_tests tesselon_frei0r_thread_tests
+               tesselon_plugin_tests tesselon_frei0r_thread_tests tesselon_obs_behind_tests
 test-tsan:
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TARGETS)

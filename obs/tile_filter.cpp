@@ -1,6 +1,7 @@
 #include "obs/tile_filter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <graphics/vec4.h>
 
 #include "frame_renderer/frame_renderer.h"
+#include "obs/behind_renderer.h"
 #include "obs/filter_values.h"
 #include "obs/yuv_frames.h"
 
@@ -70,6 +72,16 @@ YuvMatrix matrixOf(const obs_source_frame& frame) {
   return YuvMatrix::Bt709;
 }
 
+// The byte order of packed pixels, so that a finished frame is given back only to frames of its
+// own order: RGBA (also YUV frames converted for the render), or BGRA.
+constexpr int kRgbaOrder = 0;
+constexpr int kBgraOrder = 1;
+
+// How far behind its frames the filter is: rendering each one in the chosen quality, rendering
+// drafts (a full-quality frame was late), or rendering on a thread of its own one frame behind
+// (a draft was late too). Values that change start again at the first.
+enum LateLevel : int { kOnTime, kDrafts, kBehind };
+
 bool isPackedRgb(video_format format) {
   return format == VIDEO_FORMAT_RGBA || format == VIDEO_FORMAT_BGRA || format == VIDEO_FORMAT_BGRX;
 }
@@ -90,7 +102,7 @@ class TileFilter {
     const Choice choice = choiceOf(settings);
     std::lock_guard<std::mutex> lock(choiceMutex_);
     choice_ = choice;
-    late_ = false;  // new values are tried at full quality again
+    valuesChanged_ = true;  // new values are tried in the chosen quality again
   }
 
   obs_source_frame* filterVideo(obs_source_frame* frame) {
@@ -122,7 +134,7 @@ class TileFilter {
       return;
     }
     // BGRA renders as RGBA does: the effect treats the three colour channels alike.
-    if (!renderPixels(width, height, pixels_.data())) {
+    if (!renderOrExchange(width, height, kBgraOrder, pixels_.data())) {
       obs_source_skip_video_filter(context_);
       return;
     }
@@ -150,36 +162,71 @@ class TileFilter {
     return renderer_.get();
   }
 
-  // Renders width x height packed 8-bit pixels in place. A full-quality frame that takes longer
-  // than one of OBS's frames makes the following frames drafts until the values change, when
-  // "draft when late" is on; the log says so once.
-  bool renderPixels(uint32_t width, uint32_t height, uint8_t* pixels) {
+  // The level for this frame, on OBS's thread: values that changed since the last frame bring the
+  // filter back on time (after the worker's render in progress, which uses the same renderer).
+  int frameLevel() {
+    bool changed = false;
+    {
+      std::lock_guard<std::mutex> lock(choiceMutex_);
+      std::swap(changed, valuesChanged_);
+    }
+    if (changed) {
+      if (level_ == kBehind) behind_->drain();
+      level_ = kOnTime;
+    }
+    return level_;
+  }
+
+  // One frame's packed pixels on OBS's thread: rendered, or, while the filter is behind, handed to
+  // the worker and replaced by the last frame it finished. False when nothing was rendered.
+  bool renderOrExchange(uint32_t width, uint32_t height, int order, uint8_t* pixels) {
+    if (frameLevel() == kBehind) return behind_->exchange(width, height, order, pixels);
+    return renderPixels(width, height, order, pixels, false);
+  }
+
+  // Renders width x height packed 8-bit pixels in place. With "draft when late" on, a frame that
+  // takes longer than one of OBS's frames moves the filter a level behind (full quality, drafts,
+  // drafts one frame behind on a thread of its own) until the values change; the log says so
+  // once for each. The worker's own renders (onWorker) do not move it.
+  bool renderPixels(uint32_t width, uint32_t height, int order, uint8_t* pixels, bool onWorker) {
     Choice choice;
-    bool late = false;
     {
       std::lock_guard<std::mutex> lock(choiceMutex_);
       choice = choice_;
-      late = late_;
     }
     FrameRenderer* renderer = rendererFor(width, height, choice.threads);
     if (renderer == nullptr) return false;
-    const bool draft = choice.draft || (late && choice.draftWhenLate);
+    const bool draft = choice.draft || (level_ != kOnTime && choice.draftWhenLate);
     const FrameValues values = frameValuesOf(choice.values, draft);
     auto* frame = reinterpret_cast<uint32_t*>(pixels);
     const auto start = std::chrono::steady_clock::now();
     renderer->render(values, frame, frame);
     const auto took = std::chrono::steady_clock::now() - start;
-    if (!draft && choice.draftWhenLate && took > frameInterval()) {
-      {
-        std::lock_guard<std::mutex> lock(choiceMutex_);
-        late_ = true;
-      }
-      if (!lateLogged_) {
-        lateLogged_ = true;
+    if (onWorker || !choice.draftWhenLate || took <= frameInterval()) return true;
+    const double ms = std::chrono::duration<double, std::milli>(took).count();
+    if (!draft) {
+      level_ = kDrafts;
+      if (!draftsLogged_) {
+        draftsLogged_ = true;
         blog(LOG_WARNING, "%sa %ux%u frame took %.1f ms, longer than a frame at OBS's frame rate: drafts follow until "
-             "the values change",
-             kLogPrefix, width, height, std::chrono::duration<double, std::milli>(took).count());
+             "the values change", kLogPrefix, width, height, ms);
       }
+      return true;
+    }
+    if (!behind_) {
+      try {
+        behind_ = std::make_unique<BehindRenderer>(
+            [this](uint32_t w, uint32_t h, uint8_t* p) { renderPixels(w, h, kRgbaOrder, p, true); });
+      } catch (const std::exception&) {
+        return true;  // no thread to be had: drafts on OBS's thread
+      }
+    }
+    behind_->seed(width, height, order, pixels);
+    level_ = kBehind;
+    if (!behindLogged_) {
+      behindLogged_ = true;
+      blog(LOG_WARNING, "%sa %ux%u draft took %.1f ms, longer than a frame at OBS's frame rate: frames are rendered on "
+           "a thread of their own and shown a frame or more late until the values change", kLogPrefix, width, height, ms);
     }
     return true;
   }
@@ -210,7 +257,8 @@ class TileFilter {
     if (frame.format == VIDEO_FORMAT_BGRX) {
       for (size_t i = 3; i < row * height; i += 4) pixels[i] = 255;
     }
-    if (!renderPixels(width, height, pixels) || inPlace) return;
+    const int order = frame.format == VIDEO_FORMAT_RGBA ? kRgbaOrder : kBgraOrder;
+    if (!renderOrExchange(width, height, order, pixels) || inPlace) return;
     for (uint32_t y = 0; y < height; ++y) {
       std::memcpy(frame.data[0] + static_cast<size_t>(shownRow(frame, y)) * frame.linesize[0], pixels + y * row, row);
     }
@@ -230,7 +278,7 @@ class TileFilter {
     planes.matrix = matrixOf(frame);
     if (!yuv_.toRgba(planes, pixels_.data())) return;
     if (frame.flip) flipRows(frame.width, frame.height);
-    if (!renderPixels(frame.width, frame.height, pixels_.data())) return;
+    if (!renderOrExchange(frame.width, frame.height, kRgbaOrder, pixels_.data())) return;
     if (frame.flip) flipRows(frame.width, frame.height);
     yuv_.fromRgba(pixels_.data(), planes);
   }
@@ -305,16 +353,19 @@ class TileFilter {
   obs_source_t* context_;
   std::mutex choiceMutex_;
   Choice choice_;
-  bool late_ = false;
-  std::unique_ptr<FrameRenderer> renderer_;
+  bool valuesChanged_ = false;
+  std::atomic<int> level_{kOnTime};  // set on OBS's thread; the worker reads it
+  std::unique_ptr<FrameRenderer> renderer_;  // OBS's thread's, or the worker's while behind
   std::vector<uint8_t> pixels_;
   YuvFrames yuv_;
   gs_texrender_t* drawn_ = nullptr;
   gs_stagesurf_t* staged_ = nullptr;
   gs_texture_t* output_ = nullptr;
   bool formatLogged_ = false;
-  bool sizeLogged_ = false;
-  bool lateLogged_ = false;
+  bool sizeLogged_ = false;  // written by whichever thread renders, one at a time
+  bool draftsLogged_ = false;
+  bool behindLogged_ = false;
+  std::unique_ptr<BehindRenderer> behind_;  // last: its worker stops before what it uses goes
 };
 
 const char* filterName(void*) { return "Tesselon"; }

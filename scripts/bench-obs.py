@@ -11,7 +11,8 @@ Usage: bench-obs.py BUILD_FOLDER
 2. OBS's own counts over a 10 s recording at 1920x1080 and 60 frames a second of a 1080p H.264
    movie (I420 frames): frames rendered and frames missed for rendering lag, frames encoded and
    skipped for encoding lag (obs-websocket's GetStats before and after), without the filter and
-   with it (draft and full, on 4 threads and on all).
+   with it (draft and full, on 4 threads and on all, each frame as chosen; and full quality with
+   draft-when-late on, as the filter starts, which falls back to drafts and to renders behind).
 
 The OBS runs are in network and PID namespaces of their own (root and unshare needed), each
 process stopped by its PID. Prints a Markdown table for docs/performance.md.
@@ -36,7 +37,8 @@ LIVE = (("without the filter", None),
         ("draft, 4 threads", {"draft": True, "threads": 4}),
         ("draft, all threads", {"draft": True, "threads": 0}),
         ("full, 4 threads", {"draft": False, "threads": 4}),
-        ("full, all threads", {"draft": False, "threads": 0}))
+        ("full, all threads", {"draft": False, "threads": 0}),
+        ("full, 4 threads, draft when late (the default)", {"draft": False, "threads": 4, "draft-when-late": True}))
 
 
 def threads_here():
@@ -86,7 +88,7 @@ def live(build):
         print("| OBS at 1920x1080, 60 fps, 10 s | rendered | missed (rendering lag) | encoded | skipped (encoding lag) |")
         print("|---|---|---|---|---|", flush=True)
         for index, (name, settings) in enumerate(LIVE):
-            filter_settings = None if settings is None else dict(settings, **{"draft-when-late": False})
+            filter_settings = None if settings is None else dict({"draft-when-late": False}, **settings)
             program = ObsProgram(build, os.path.join(folder, f"run{index}"), movie, 1920, 1080, 60, filter_settings)
             try:
                 client = program.start()

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 // OpenImageIO's headers before libobs's, whose SIMD emulation clashes with the intrinsics
@@ -22,6 +24,13 @@
 
 namespace tesselon::obs_testing {
 namespace {
+
+// libobs shut down after the last test, while the X display it uses is still open.
+class ObsShutdown : public ::testing::Environment {
+ public:
+  void TearDown() override { stopObs(); }
+};
+const ::testing::Environment* const kObsShutdown = ::testing::AddGlobalTestEnvironment(new ObsShutdown);
 
 class ObsFilter : public ::testing::Test {
  protected:
@@ -436,36 +445,67 @@ TEST_F(ObsFilter, FramesItCannotRenderPassThroughUnchanged) {
   EXPECT_NE(logged.find("AYUV"), std::string::npos) << logged;
 }
 
-// A full-quality frame that takes longer than OBS's frame time is followed by drafts, logged
-// once, until the values change; with draft-when-late off every frame is full quality.
-TEST_F(ObsFilter, LateFramesAreFollowedByDraftsUntilTheValuesChange) {
+// With draft-when-late on (the default), a full-quality frame that takes longer than OBS's frame
+// time is followed by drafts, and a draft that does too by drafts rendered on a thread of their
+// own, each frame showing a finished render of an earlier one; each step is logged once, and
+// values that change bring full quality back. With draft-when-late off every frame is rendered
+// as chosen.
+TEST_F(ObsFilter, LateFramesAreFollowedByDraftsThenByRendersBehind) {
   constexpr uint32_t kWidth = 1280;
   constexpr uint32_t kHeight = 720;
-  // One thread: surely late at 240 frames a second.
-  const std::string settings = R"({"threads": 1, "tile-size": 12, "rotation": 30, "horizontal-scale": 70})";
-  const std::vector<uint8_t> picture = testPicture(kWidth, kHeight, false);
-  const std::vector<uint8_t> full = renderedByRenderer(picture, kWidth, kHeight, settings);
-  const std::vector<uint8_t> draft =
-      renderedByRenderer(picture, kWidth, kHeight, R"({"tile-size": 12, "rotation": 30, "horizontal-scale": 70, "draft": true})");
-  ASSERT_TRUE(full != draft);
+  // One thread: a full frame and a draft are both surely late at 240 frames a second.
+  const std::string values = R"("tile-size": 12, "rotation": 30, "horizontal-scale": 70)";
+  const std::string settings = "{\"threads\": 1, " + values + "}";
+  std::vector<std::vector<uint8_t>> pictures;
+  std::vector<std::vector<uint8_t>> drafts;
+  for (int i = 0; i < 5; ++i) {
+    std::vector<uint8_t> picture = testPicture(kWidth, kHeight, false);
+    for (size_t p = 1; p < picture.size(); p += 4) picture[p] = static_cast<uint8_t>(picture[p] + 40 * i);  // green apart
+    drafts.push_back(renderedByRenderer(picture, kWidth, kHeight, "{\"draft\": true, " + values + "}"));
+    pictures.push_back(std::move(picture));
+  }
+  const std::vector<uint8_t> full = renderedByRenderer(pictures[0], kWidth, kHeight, settings);
+  ASSERT_TRUE(full != drafts[0]);
+
   const Canvas canvas(kWidth, kHeight, 240);
   FrameSource source;
   TileFilter filter(source.source(), settings);
   Probe probe(source.source());
   const std::string before = loggedText();
-  auto next = [&] {
-    const Planes frame = probe.capture([&] { source.show(packedFrame(VIDEO_FORMAT_RGBA, kWidth, kHeight, picture)); });
+  auto shown = [&](int i) {
+    const Planes frame = probe.capture([&] { source.show(packedFrame(VIDEO_FORMAT_RGBA, kWidth, kHeight, pictures[i])); });
     return frame.planes.empty() ? std::vector<uint8_t>() : frame.planes[0];
   };
-  EXPECT_TRUE(next() == full);
-  EXPECT_TRUE(next() == draft);
-  EXPECT_TRUE(next() == draft);
+  // Which picture's draft a frame shows; -1 for none.
+  auto draftOf = [&](const std::vector<uint8_t>& frame) {
+    for (int i = 0; i < 5; ++i) {
+      if (frame == drafts[i]) return i;
+    }
+    return -1;
+  };
+  EXPECT_TRUE(shown(0) == full);       // late: drafts follow
+  EXPECT_EQ(draftOf(shown(1)), 1);     // a late draft: renders behind follow
+  int previous = 1;
+  for (int i = 2; i < 5; ++i) {
+    const int draft = draftOf(shown(i));  // an earlier picture's draft, never one older than before
+    EXPECT_GE(draft, previous) << "frame " << i;
+    EXPECT_LT(draft, i) << "frame " << i;
+    previous = std::max(previous, draft);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // time for the worker's render
+  }
+  EXPECT_GT(previous, 1) << "the worker's renders were never shown";
   const std::string logged = loggedText().substr(before.size());
-  EXPECT_EQ(logged.find("[tesselon-obs]"), logged.rfind("[tesselon-obs]")) << logged;
+  size_t lines = 0;
+  for (size_t at = logged.find("[tesselon-obs]"); at != std::string::npos; at = logged.find("[tesselon-obs]", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 2u) << logged;
   EXPECT_NE(logged.find("drafts follow"), std::string::npos) << logged;
-  filter.update(R"({"threads": 1, "tile-size": 12, "rotation": 30, "horizontal-scale": 70, "draft-when-late": false})");
-  EXPECT_TRUE(next() == full);
-  EXPECT_TRUE(next() == full);
+  EXPECT_NE(logged.find("thread of their own"), std::string::npos) << logged;
+
+  filter.update("{\"threads\": 1, \"draft-when-late\": false, " + values + "}");
+  EXPECT_TRUE(shown(0) == full);
+  EXPECT_TRUE(shown(0) == full);
 }
 
 }  // namespace

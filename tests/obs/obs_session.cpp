@@ -164,7 +164,14 @@ bool loadModule(const char* path, const char* data, std::string* why) {
   return true;
 }
 
+bool obsStarted = false;
+
 }  // namespace
+
+void stopObs() {
+  if (obsStarted) obs_shutdown();
+  obsStarted = false;
+}
 
 bool startObs(std::string* why) {
   static bool started = false;
@@ -184,6 +191,7 @@ bool startObs(std::string* why) {
     if (!obs_startup("en-US", nullptr, nullptr)) {
       failure = "obs_startup failed";
     } else {
+      obsStarted = true;
       {
         const Canvas canvas(64, 64);  // the graphics module starts with the first video reset
       }

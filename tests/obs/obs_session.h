@@ -16,6 +16,8 @@ namespace tesselon::obs_testing {
 
 // Starts libobs on first use; false (with the reason in *why) when it cannot start.
 bool startObs(std::string* why);
+// Shuts libobs down if it was started; every source must have been released.
+void stopObs();
 
 // One frame's bytes, plane by plane, rows without padding.
 struct Planes {
