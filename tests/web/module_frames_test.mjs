@@ -8,7 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import { createRequire } from 'node:module';
 
 import {
-  firstDifference, loadModule, moduleRender, renderWithRenderer, rendererOptions, scratchFolder, settings,
+  firstDifference, loadModule, moduleRender, renderWithRenderer, rendererOptions, run, scratchFolder, settings,
 } from './support.mjs';
 
 const require = createRequire(import.meta.url);
@@ -118,4 +118,36 @@ test('frei0r values are given for the double parameters only', async () => {
     assert.match(text, /^-?\d+(\.\d+)?$/, `parameter ${index} at ${value}`);
   }
   for (const index of [4, 5, -1, 7]) assert.equal(M.UTF8ToString(M._tesselon_frei0r_value(index, 1)), '', `${index}`);
+});
+
+// The page builds its controls and checks from this description: it must be what the plug-in
+// declares (tesselon-render --list-params reads the declarations), and the module must take
+// exactly the valid ranges it names.
+test('the module describes the parameters as the plug-in declares them, and takes their valid ranges', async () => {
+  const M = await loadModule(false);
+  const description = JSON.parse(M.UTF8ToString(M._tesselon_parameters()));
+  const { stdout } = await run(settings.renderer, ['--list-params']);
+  const listed = stdout.split('\n').filter((line) => line.includes(' --'));
+  assert.equal(description.length, listed.length);
+  const session = M._tesselon_create(8, 8, 1);
+  const letters = { 'horizontal-scale': 'h', 'vertical-scale': 'v', 'tile-size': 't', rotation: 'r' };
+  for (const [index, p] of description.entries()) {
+    const line = listed[index];
+    assert.ok(line.startsWith(`${index + 1}  "${p.name}"  `) && line.includes(` --${p.id} `), `${p.id}: ${line}`);
+    assert.equal(p.frei0rIndex, index);
+    if (p.kind === 'checkbox') {
+      assert.match(line, new RegExp(`default ${p.defaultValue ? 'on' : 'off'}$`), p.id);
+      continue;
+    }
+    const valid = /valid ([-\d.]+) to ([-\d.]+)/.exec(line);
+    assert.deepEqual([Number(valid[1]), Number(valid[2])].map((v) => v.toPrecision(10)),
+      [p.validMin, p.validMax].map((v) => v.toPrecision(10)), p.id);
+    assert.equal(Number(/default ([-\d.]+)/.exec(line)[1]), p.defaultValue, p.id);
+    const slider = /slider ([-\d.]+) to ([-\d.]+),/.exec(line);
+    if (slider) assert.deepEqual([Number(slider[1]), Number(slider[2])], [p.sliderMin, p.sliderMax], p.id);
+    for (const [value, status] of [[p.validMin, 0], [p.validMax, 0], [p.validMin - 0.001, 3], [p.validMax + 0.001, 3]]) {
+      assert.equal(moduleRender(M, session, { [letters[p.id]]: value }), status, `${p.id} at ${value}`);
+    }
+  }
+  M._tesselon_destroy(session);
 });

@@ -13,6 +13,7 @@
 #include <limits>
 #include <new>
 
+#include "engine/effect_parameters.h"
 #include "engine/fixed_point.h"
 #include "frame_renderer/frame_renderer.h"
 #include "frame_renderer/rgba_pixels.h"
@@ -39,6 +40,55 @@ struct Session {
 int lastStatus = kOk;
 
 double effectUnitsOf(double value) { return static_cast<double>(saturatingRound(value * 65536.0)) * 0.0000152587890625; }
+
+const char* kindName(EffectParameterKind kind) {
+  switch (kind) {
+    case EffectParameterKind::Slider: return "slider";
+    case EffectParameterKind::Angle: return "angle";
+    case EffectParameterKind::Checkbox: return "checkbox";
+  }
+  return "";
+}
+
+// The effect's table as JSON for the page, which builds its controls from it. The table's texts
+// hold no quote or backslash (checked below), so they go in as they are; numbers with 17
+// significant digits read back as the same doubles.
+constexpr bool plainText(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text == '"' || *text == '\\' || static_cast<unsigned char>(*text) < 0x20) return false;
+  }
+  return true;
+}
+constexpr bool tableTextsArePlain() {
+  for (const EffectParameter& p : kEffectParameters) {
+    if (!plainText(p.key) || !plainText(p.name) || !plainText(p.unit) || !plainText(p.help)) return false;
+  }
+  return true;
+}
+static_assert(tableTextsArePlain());
+
+char parameterJson[8192];
+
+void describeParameters() {
+  std::size_t at = 0;
+  const auto advance = [&at](int written) {
+    if (written > 0) at = std::min(sizeof parameterJson - 1, at + std::size_t(written));
+  };
+  char* const json = parameterJson;
+  const std::size_t size = sizeof parameterJson;
+  advance(std::snprintf(json + at, size - at, "["));
+  for (const EffectParameter& p : kEffectParameters) {
+    advance(std::snprintf(json + at, size - at,
+                          "%s{\"id\":\"%s\",\"name\":\"%s\",\"kind\":\"%s\",\"unit\":\"%s\",\"help\":\"%s\",",
+                          &p == &kEffectParameters[0] ? "" : ",", p.key, p.name, kindName(p.kind), p.unit, p.help));
+    advance(std::snprintf(json + at, size - at,
+                          "\"validMin\":%.17g,\"validMax\":%.17g,\"sliderMin\":%.17g,\"sliderMax\":%.17g,"
+                          "\"defaultValue\":%.17g,\"precision\":%d,\"step\":%.17g,\"frei0rIndex\":%d}",
+                          p.validMin, p.validMax, p.sliderMin, p.sliderMax, p.defaultValue, p.precision, p.step,
+                          static_cast<int>(p.id)));
+  }
+  advance(std::snprintf(json + at, size - at, "]"));
+}
 
 }  // namespace
 }  // namespace tesselon::web
@@ -132,24 +182,32 @@ EMSCRIPTEN_KEEPALIVE void tesselon_fill_test_pattern(Session* session) {
 EMSCRIPTEN_KEEPALIVE int tesselon_render(Session* session, double horizontalScale, double verticalScale,
                                          double tileSize, double rotation, int cutTiles, int draft, int aspectNum,
                                          int aspectDen) {
-  const bool valid = std::fabs(horizontalScale) <= 2000.0 && std::fabs(verticalScale) <= 2000.0 &&
-                     tileSize >= 1.0 && tileSize <= 200.0 && rotation >= -32768.0 &&
-                     rotation < 32768.0 && aspectNum > 0 && aspectDen > 0;
+  FrameValues values;
+  values.params = EffectValues{horizontalScale, verticalScale, tileSize, rotation, cutTiles != 0};
+  bool valid = aspectNum > 0 && aspectDen > 0;
+  for (const EffectParameter& p : kEffectParameters) {
+    if (p.kind == EffectParameterKind::Checkbox) continue;
+    const double value = effectValue(values.params, p.id);
+    valid = valid && value >= p.validMin && value <= p.validMax;  // false for NaN
+    setEffectValue(values.params, p.id, effectUnitsOf(value));
+  }
   if (!valid) {
     lastStatus = kBadValue;
     return kBadValue;
   }
-  FrameValues values;
-  values.params.horizontalScalePct = effectUnitsOf(horizontalScale);
-  values.params.verticalScalePct = effectUnitsOf(verticalScale);
-  values.params.tileSizePct = effectUnitsOf(tileSize);
-  values.params.rotationDeg = effectUnitsOf(rotation);
-  values.params.cutTiles = cutTiles != 0;
   values.highQuality = draft == 0;
   values.pixelAspect = Ratio{aspectNum, uint32_t(aspectDen)};
   session->renderer.render(values, session->input, session->output);
   lastStatus = kOk;
   return kOk;
+}
+
+// The effect's parameters as a JSON array of {id, name, kind ("slider", "angle", "checkbox"),
+// unit, help, validMin, validMax, sliderMin, sliderMax, defaultValue, precision, step,
+// frei0rIndex}, in the order the effect numbers them; valid for the module's life.
+EMSCRIPTEN_KEEPALIVE const char* tesselon_parameters() {
+  if (parameterJson[0] == '\0') describeParameters();
+  return parameterJson;
 }
 
 // The shortest frei0r value (at most 17 significant digits) of parameter `index` (frei0r's numbering) that
