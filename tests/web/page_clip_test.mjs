@@ -6,10 +6,12 @@
 // sequence run as it is.
 import assert from 'node:assert/strict';
 import { copyFileSync, existsSync, mkdirSync } from 'node:fs';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { decodePng, firstDifference, launchChromium, run, scratchFolder, serve, settings } from './support.mjs';
+import {
+  decodePng, firstDifference, launchChromium, renderWithRenderer, run, scratchFolder, serve, settings,
+} from './support.mjs';
 import {
   commandBoxRender, openPage, quality, rendersSoFar, savedPng, settled, typeValue,
 } from './page_support.mjs';
@@ -28,12 +30,17 @@ before(async () => {
   chromium = await launchChromium();
   server = await serve(settings.page, false);
   // testsrc2 with each frame's number in its top 40 rows: 16 blocks, white for a set bit.
-  clip = join(folder.path, 'clip.mp4');
+  clip = await numberedClip('clip.mp4', ['-c:v', 'libx264']);
+});
+
+async function numberedClip(name, codec) {
+  const file = join(folder.path, name);
   const bits = `if(lt(Y,40),if(mod(floor(N/pow(2,floor(X/${blockWidth}))),2),235,16),lum(X,Y))`;
   await run('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', `testsrc2=size=${width}x${height}:rate=25`,
     '-frames:v', String(frames), '-vf', `format=yuv420p,geq=lum='${bits}':cb='if(lt(Y,20),128,cb(X,Y))':cr='if(lt(Y,20),128,cr(X,Y))'`,
-    '-c:v', 'libx264', '-pix_fmt', 'yuv420p', clip]);
-});
+    ...codec, '-pix_fmt', 'yuv420p', file]);
+  return file;
+}
 after(async () => {
   await server.close();
   await chromium.close();
@@ -47,10 +54,10 @@ function frameNumber(rgba) {
   return n;
 }
 
-async function ffmpegFrame(n) {
-  const file = join(folder.path, `ffmpeg-${n}.png`);
-  await run('ffmpeg', ['-loglevel', 'error', '-y', '-i', clip, '-vf', `select=eq(n\\,${n})`, '-frames:v', '1', '-pix_fmt', 'rgba', file]);
-  return decodePng(file);
+async function ffmpegFrame(n, movie = clip) {
+  const file = join(folder.path, `ffmpeg-${n}-${basename(movie)}.png`);
+  await run('ffmpeg', ['-loglevel', 'error', '-y', '-i', movie, '-vf', `select=eq(n\\,${n})`, '-frames:v', '1', '-pix_fmt', 'rgba', file]);
+  return { ...decodePng(file), file };
 }
 
 async function pausedAt(page, frame, since) {
@@ -145,6 +152,40 @@ test('a clip through the effect: keys on a timeline, the paused frame exact and 
   await page.click('#before');
   const paused = await savedPng(page, folder.path, 'tesselon-input.png');
   assert.equal(frameNumber(paused.rgba), frame, 'the paused frame is the one the page names');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a WebM (VP9) clip, whose rate the file does not give: typed, then the frame named is the one shown, rendered exactly', async () => {
+  const webm = await numberedClip('clip.webm', ['-c:v', 'libvpx-vp9', '-b:v', '1M', '-deadline', 'realtime', '-cpu-used', '8']);
+  const page = await openPage(chromium.browser, `${server.url}?rotation=15`);
+  let since = await rendersSoFar(page);
+  await (await page.$('#file')).uploadFile(webm);
+  await pausedAt(page, 0, since);
+  assert.match(await page.$eval('#clip-rate-source', (e) => e.textContent), /assumed/);
+  await typeValue(page, '#clip-rate', '25/1');
+  assert.match(await page.$eval('#clip-rate-source', (e) => e.textContent), /as typed/);
+  since = await rendersSoFar(page);
+  await page.focus('#frame');
+  for (let i = 0; i < 21; i++) await page.keyboard.press('ArrowRight');
+  await pausedAt(page, 21, since);
+  await page.click('#before');
+  const decoded = await savedPng(page, folder.path, 'tesselon-input.png');
+  await page.click('#before');
+  const shown = await savedPng(page, folder.path);
+  assert.equal(frameNumber(decoded.rgba), 21);
+  assert.equal(frameNumber((await ffmpegFrame(21, webm)).rgba), 21);
+  const cwd = join(folder.path, 'webm-commands');
+  mkdirSync(cwd, { recursive: true });
+  copyFileSync(decoded.file, join(cwd, 'tesselon-input.png'));
+  copyFileSync(webm, join(cwd, 'clip.webm'));
+  // Its sequence through a pipe from ffmpeg: tesselon-render does not read WebM itself.
+  const rendered = await commandBoxRender(page, cwd, 'tesselon.0021.png', { all: true });
+  assert.equal(firstDifference(rendered.rgba, shown.rgba), null, rendered.commands);
+  assert.match(rendered.commands, /ffmpeg .* -i clip\.webm .*\|\n  tesselon-render - --raw 640x360 -o out\/frame\.####\.png --frames 0 /);
+  const sequenceFrame = decodePng(join(cwd, 'out', 'frame.0021.png'));
+  const expected = await renderWithRenderer(folder.path, 'webm-21', ['--rotation', '15'], (await ffmpegFrame(21, webm)).file);
+  assert.equal(firstDifference(sequenceFrame.rgba, expected.rgba), null, 'the sequence\'s frame 21 is ffmpeg\'s frame 21 through the effect');
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -58,11 +58,11 @@ export function rendererPath() {
   return { ...process.env, PATH: `${dirname(settings.renderer)}:${process.env.PATH}`, FREI0R_PATH: settings.frei0rFolder };
 }
 
-// The command box's mkdir and tesselon-render lines, run as they are in cwd; the picture they
-// write to out/NAME, decoded.
-export async function commandBoxRender(page, cwd, output = 'tesselon.png') {
+// The command box's mkdir and tesselon-render lines (or all of its lines), run as they are in
+// cwd; the picture they write to out/NAME, decoded.
+export async function commandBoxRender(page, cwd, output = 'tesselon.png', { all = false } = {}) {
   const commands = await page.$eval('#commands', (e) => e.value);
-  const lines = commands.split('\n').filter((line) => /^(mkdir|tesselon-render) /.test(line));
+  const lines = commands.split('\n').filter((line) => all || /^(mkdir|tesselon-render) /.test(line));
   mkdirSync(cwd, { recursive: true });
   await run('bash', ['-euo', 'pipefail', '-c', lines.join('\n')], { cwd, env: rendererPath() });
   return { ...decodePng(join(cwd, 'out', output)), commands };

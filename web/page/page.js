@@ -259,9 +259,16 @@ function clipCommandLines(values, source, tracks, controls, clip) {
   const from = Number($('range-from').value) || 0;
   const to = Number($('range-to').value) || 0;
   const options = sequenceOptions(controls, tracks, effectParams).join(' ');
+  const movie = shellQuote(source.name);
+  // tesselon-render reads these movies itself; others come through a pipe from ffmpeg, whose
+  // frames it numbers from the first of --frames.
+  const sequence = /\.(avi|mov|qt|mp4|m4a|3gp|3g2|mj2|m4v|mpg)$/i.test(source.name)
+    ? `tesselon-render --depth 8 ${movie} -o out/frame.####.png --frames ${from}-${to} ${options}`
+    : `ffmpeg -nostdin -loglevel error -i ${movie} -vf "select=between(n\\,${from}\\,${to})" -fps_mode passthrough ` +
+      `-f rawvideo -pix_fmt rgba - |\n  tesselon-render - --raw ${source.width}x${source.height} -o out/frame.####.png --frames ${from} ${options}`;
   return ['mkdir -p out',
     `# frames ${from} to ${to} of the movie with the keys (frame 0 is the movie's first)`,
-    `tesselon-render --depth 8 ${shellQuote(source.name)} -o out/frame.####.png --frames ${from}-${to} ${options}`,
+    sequence,
     `# frame ${source.frame} as the page decoded it: Before, then Save PNG (tesselon-input.png)`,
     `tesselon-render --depth 8 tesselon-input.png -o out/tesselon.####.png --frames ${source.frame} ${options}`,
   ].join('\n');
