@@ -14,6 +14,8 @@ export async function openPage(browser, url, { viewport = null, message = null }
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
+  page.consoleMessages = [];
+  page.on('console', (entry) => page.consoleMessages.push(entry.text()));
   await page.goto(url);
   await page.waitForFunction(() => document.body.dataset.ready === 'yes' || document.getElementById('message').className === 'error',
     { timeout: 60000 });

@@ -211,6 +211,8 @@ describe('the page from a cross-origin isolated server (threads)', () => {
       const expectedPicked = await renderWithRenderer(folder.path, `isolated-${query}picked`,
         ['--horizontal-scale', '130', '--vertical-scale', '70', '--rotation', '-40', '--pixel-aspect', '16/15'], input);
       assert.equal(firstDifference(picked.rgba, expectedPicked.rgba), null, `${query} picture`);
+      // The threads wait for work in the worker, never on the page's own thread.
+      assert.deepEqual(page.consoleMessages.filter((text) => /main thread|warning/i.test(text)), [], query);
       await page.close();
     }
   });
