@@ -219,6 +219,9 @@ Expected<std::unique_ptr<OIIO::ImageInput>> openChecked(const std::filesystem::p
   if (exrAttributeOutgrowsFile(path)) {
     return fileFailure(path, "corrupt OpenEXR header: an attribute is larger than the file");
   }
+  if (jpegIptcOutgrowsItsBlock(path)) {
+    return fileFailure(path, "corrupt JPEG metadata: an IPTC record is longer than the block that holds it");
+  }
 
   // Straight alpha is asked for so that PNG and TIFF pixels arrive as stored; files
   // whose alpha is premultiplied then lack the attribute and are divided out above.

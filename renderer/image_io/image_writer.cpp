@@ -40,6 +40,8 @@ Failure fileFailure(const std::filesystem::path& path, const std::string& reason
 // libjpeg ends the whole process (exit) when asked for a larger image, so the limit
 // is checked here first.
 constexpr int32_t kJpegMaxDimension = 65500;
+// OpenImageIO's JPEG 2000 writer makes files that do not read (no SOC marker) below this.
+constexpr int32_t kJpeg2000MinDimension = 32;
 
 bool isFolder(const std::filesystem::path& path) {
   struct stat info {};
@@ -101,9 +103,16 @@ PF_PixelFloat overBlack(const PF_PixelFloat& p) { return {1.0f, p.red * p.alpha,
 
 enum class AlphaStorage { Straight, Premultiplied, OverBlack };
 
+// OpenImageIO's HEIF writer copies at least 256 bytes a row, also from a row that holds
+// fewer (an image under 64 pixels wide): the values handed to any writer end with this much
+// room, zeroed, so that no writer reads past them.
+constexpr std::size_t kWriterSlackBytes = 1024;
+
 template <class T>
 std::vector<T, UnclearedAllocator<T>> fileBuffer(const Image& image, int channels, AlphaStorage alpha) {
-  std::vector<T, UnclearedAllocator<T>> buffer(image.pixelCount() * std::size_t(channels));  // every value set below
+  const std::size_t values = image.pixelCount() * std::size_t(channels);
+  std::vector<T, UnclearedAllocator<T>> buffer(values + kWriterSlackBytes / sizeof(T));  // every value set below
+  std::fill(buffer.begin() + std::ptrdiff_t(values), buffer.end(), T(0));
   const std::size_t width = std::size_t(image.width());
   visitPixels(image, [&](auto pixels) {
     // Rows are independent: spread over OpenImageIO's threads, as its own conversions are.
@@ -290,6 +299,11 @@ Expected<WritePlan> planWrite(const std::filesystem::path& path, int32_t width, 
   if (format == "jpeg" && (width > kJpegMaxDimension || height > kJpegMaxDimension)) {
     return fileFailure(path, "JPEG images are at most " + std::to_string(kJpegMaxDimension) + " pixels wide and high");
   }
+  if (format == "jpeg2000" && (width < kJpeg2000MinDimension || height < kJpeg2000MinDimension)) {
+    return fileFailure(path, "the image is " + std::to_string(width) + " x " + std::to_string(height) +
+                                 "; JPEG 2000 images are written at least " + std::to_string(kJpeg2000MinDimension) +
+                                 " pixels wide and high");
+  }
   const bool withAlpha = plan.output->supports("alpha");
   plan.alpha = !withAlpha ? AlphaStorage::OverBlack
                           : (format == "openexr" ? AlphaStorage::Premultiplied : AlphaStorage::Straight);
@@ -385,37 +399,40 @@ bool holds(OIIO::TypeDesc stored, ImageDepth depth) {
   return isFloat;
 }
 
-// A folder of its own under the system's temporary folder, removed with what it holds.
-class ProbeFolder {
- public:
-  ProbeFolder() {
-    std::string name = (std::filesystem::temp_directory_path() / "tesselon-render-probe-XXXXXX").string();
-    if (::mkdtemp(name.data()) != nullptr) path_ = name;
-  }
-  ~ProbeFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ProbeFolder(const ProbeFolder&) = delete;
-  ProbeFolder& operator=(const ProbeFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// The probe's size: JPEG 2000's writer makes files that do not read under 32 pixels a side.
+constexpr int32_t kProbeSize = 64;
 
 Expected<OutputFormat> probeOrThrow(const std::filesystem::path& path, ImageDepth depth, const WriteOptions& options) {
-  Expected<WritePlan> plan = planWrite(path, 1, 1, depth, options);
+  Expected<WritePlan> plan = planWrite(path, kProbeSize, kProbeSize, depth, options);
   if (!plan) return Failure{plan.error()};
   OutputFormat format;
-  format.name = formatDisplayName(plan.value().output->format_name());
-  const ProbeFolder folder;
-  if (folder.path().empty()) return fileFailure(path, "cannot make a temporary folder to try the format in");
-  const std::filesystem::path probe = folder.path() / ("probe" + path.extension().string());
-  Image pixel(1, 1, depth);
-  if (Status written = writeThrough(plan.value(), probe, pixel, path); !written) return Failure{written.error()};
-  std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::open(probe.string());
-  if (!input) return fileFailure(path, "cannot read back what the format writes (" + takeGlobalOiioError() + ")");
+  const std::string formatName = plan.value().output->format_name();
+  format.name = formatDisplayName(formatName);
+  // In memory: the probe needs no temporary folder, and leaves nothing on disk if it is
+  // stopped half-way.
+  Expected<MemoryFile> memory = MemoryFile::create();
+  if (!memory) return fileFailure(path, "cannot try the format (" + memory.error() + ")");
+  const Image probe(kProbeSize, kProbeSize, depth);
+  // Written as the output will be: through a descriptor to the writers that take one.
+  if (takesCheckedProxy(*plan.value().output)) {
+    CheckedFileProxy proxy(memory.value().descriptor(), memory.value().name());
+    plan.value().output->set_ioproxy(&proxy);
+    const Status written = writeThrough(plan.value(), path.filename(), probe, path);
+    plan.value().output.reset();  // done with the proxy before it goes
+    if (const int error = proxy.finish(); error != 0) {
+      return fileFailure(path, "cannot try the format (" + std::string(std::strerror(error)) + ")");
+    }
+    if (!written) return Failure{written.error()};
+  } else if (Status written = writeThrough(plan.value(), memory.value().name(), probe, path); !written) {
+    return Failure{written.error()};
+  }
+  // Read by the format's own reader: the memory file's name has no extension to go by.
+  std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::create(formatName);
+  OIIO::ImageSpec opened;
+  if (!input || !input->open(memory.value().name(), opened)) {
+    const std::string reason = input ? input->geterror() : takeGlobalOiioError();
+    return fileFailure(path, "cannot read back what the format writes (" + reasonGiven(reason) + ")");
+  }
   const OIIO::ImageSpec& back = input->spec();
   format.storedDepth = imageDepthOfFileType(back.format);
   // Half as asked for is the input's own type, not a loss.

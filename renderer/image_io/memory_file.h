@@ -23,6 +23,8 @@ class MemoryFile {
 
   // "/proc/self/fd/N": opening it opens this file.
   const std::string& name() const { return name_; }
+  // The file open for reading and writing, for a writer that takes a descriptor.
+  int descriptor() const { return fd_; }
 
   // Whether writes to it may have failed unseen: only memory runs out here, and the
   // process's file-size limit (ulimit -f), which applies to files in memory too. Then the

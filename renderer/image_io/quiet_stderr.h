@@ -1,7 +1,8 @@
 #pragma once
 // Sends the process's standard error to /dev/null while it lives. Image libraries under
 // OpenImageIO (libpng) print their own lines on a corrupt file, before OpenImageIO hands the
-// same reason back; the renderer reports it once, in its own words. Single-threaded use only:
+// same reason back; the renderer reports it once, in its own words. A sanitizer's report
+// still reaches the real stderr. Single-threaded use only:
 // the renderer reads files on its main thread while nothing else writes to stderr.
 namespace tesselon {
 

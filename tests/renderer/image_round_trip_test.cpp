@@ -3,6 +3,8 @@
 
 #include <OpenImageIO/imageio.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "renderer/image_io/image_reader.h"
@@ -86,6 +88,61 @@ TEST(JpegEndsEarly, TellsACutJpegFromAWholeOne) {
   Expected<Image> cut = readImage(folder / "cut.jpg");
   ASSERT_FALSE(cut);
   EXPECT_NE(cut.error().find("corrupt or truncated"), std::string::npos) << cut.error();
+}
+
+// A JPEG with a Photoshop segment after its start marker, holding one IPTC resource.
+std::vector<uint8_t> withIptc(const std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& iim, uint32_t declaredSize) {
+  std::vector<uint8_t> payload = {'P', 'h', 'o', 't', 'o', 's', 'h', 'o', 'p', ' ', '3', '.', '0', 0,
+                                  '8', 'B', 'I', 'M', 0x04, 0x04, 0, 0};
+  for (int shift = 24; shift >= 0; shift -= 8) payload.push_back(uint8_t(declaredSize >> shift));
+  payload.insert(payload.end(), iim.begin(), iim.end());
+  if (payload.size() % 2 != 0) payload.push_back(0);
+  const std::size_t length = payload.size() + 2;
+  std::vector<uint8_t> file(jpeg.size() + payload.size() + 4);
+  std::copy(jpeg.begin(), jpeg.begin() + 2, file.begin());
+  const uint8_t marker[4] = {0xFF, 0xED, uint8_t(length >> 8), uint8_t(length)};
+  std::copy(std::begin(marker), std::end(marker), file.begin() + 2);
+  std::copy(payload.begin(), payload.end(), file.begin() + 6);
+  std::copy(jpeg.begin() + 2, jpeg.end(), file.begin() + 6 + std::ptrdiff_t(payload.size()));
+  return file;
+}
+
+// IPTC records whose lengths run past their block would be read past the decoder's buffer:
+// such files are refused before it sees them; whole blocks read as before.
+TEST(JpegIptc, RecordsLongerThanTheirBlockAreRefusedBeforeDecoding) {
+  ScratchFolder folder;
+  ASSERT_TRUE(writeImage(testing::variedImage(ImageDepth::Bits8, 16, 16), folder / "plain.jpg"));
+  const std::vector<uint8_t> jpeg = testing::readBytes(folder / "plain.jpg");
+  const std::vector<uint8_t> caption = {0x1C, 0x02, 0x78, 0x00, 0x05, 'h', 'e', 'l', 'l', 'o'};
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> iim;
+    uint32_t declaredSize;  // of the resource
+    bool refused;
+  };
+  const Case cases[] = {
+      {"whole", caption, uint32_t(caption.size()), false},
+      {"no records", {}, 0, false},
+      {"a record past its resource", {0x1C, 0x02, 0x78, 0x00, 0x60, 'h', 'i'}, 7, true},
+      {"a resource past its segment", caption, 4000, true},
+      {"an extended length past its resource", {0x1C, 0x02, 0x78, 0x80, 0x04, 0x00, 0x01, 0x00, 0x00, 'x'}, 10, true},
+      {"an extended length of too many bytes", {0x1C, 0x02, 0x78, 0x80, 0x09, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 14, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> file = withIptc(jpeg, c.iim, c.declaredSize);
+    const std::string bytes(file.begin(), file.end());
+    EXPECT_EQ(jpegIptcOutgrowsItsBlock(std::string_view(bytes)), c.refused);
+    testing::writeBytes(folder / "with-iptc.jpg", file);
+    Expected<Image> image = readImage(folder / "with-iptc.jpg");
+    EXPECT_EQ(!image, c.refused);
+    if (!image) {
+      EXPECT_NE(image.error().find("corrupt JPEG metadata: an IPTC record is longer than the block that holds it"),
+                std::string::npos)
+          << image.error();
+    }
+  }
+  EXPECT_FALSE(jpegIptcOutgrowsItsBlock(std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size())));
 }
 
 }  // namespace
