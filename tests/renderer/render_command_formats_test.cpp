@@ -239,6 +239,42 @@ TEST(RenderCommandFormats, FloatAlphaOutsideZeroToOneComesBackAsStoredAndFinite)
   }
 }
 
+// Formats whose writers have limits of their own: HEIF from images under 64 pixels wide (its
+// writer reads 256 bytes a row), JPEG 2000 from 32 pixels a side (smaller ones are refused, as
+// the writer makes files that do not read); none of it needs $TMPDIR.
+TEST(RenderCommandFormats, WritersWithLimitsOfTheirOwnWriteFilesThatReadOrRefuse) {
+  struct Case {
+    const char* output;
+    int32_t width, height;
+    const char* refusal;  // empty: written, and read back at its size
+  };
+  const Case cases[] = {
+      {"small.heic", 3, 2, ""},          {"narrow.heic", 60, 34, ""},
+      {"jp2.jp2", 60, 34, ""},           {"square.jp2", 32, 32, ""},
+      {"low.jp2", 64, 31, "the image is 64 x 31; JPEG 2000 images are written at least 32 pixels wide and high"},
+      {"tiny.jp2", 1, 1, "the image is 1 x 1; JPEG 2000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    ScratchFolder folder;
+    ASSERT_TRUE(writeImage(variedImage(ImageDepth::Bits8, c.width, c.height), folder / "in.png"));
+    const std::string output = (folder / c.output).string();
+    const ProgramResult result =
+        runProgram("/usr/bin/env", {"TMPDIR=" + (folder / "no-such-folder").string(), kRendererPath,
+                                    (folder / "in.png").string(), "-o", output});
+    if (*c.refusal == '\0') {
+      ASSERT_EQ(result.exitCode, 0) << result.err;
+      const Image back = readExisting(output);
+      EXPECT_EQ(back.width(), c.width);
+      EXPECT_EQ(back.height(), c.height);
+    } else {
+      EXPECT_EQ(result.exitCode, 1) << result.err;
+      EXPECT_NE(result.err.find(output + ": " + c.refusal), std::string::npos) << result.err;
+      EXPECT_EQ(folder.entries(), std::vector<std::string>{"in.png"});
+    }
+  }
+}
+
 // JPEG's transparent parts lie over black; PNM, lossless, shows it exactly: colour times alpha.
 TEST(RenderCommandFormats, FormatsWithoutAlphaGetTheRenderOverBlack) {
   ScratchFolder folder;
