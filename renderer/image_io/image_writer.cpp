@@ -399,8 +399,9 @@ bool holds(OIIO::TypeDesc stored, ImageDepth depth) {
   return isFloat;
 }
 
-// The probe's size: JPEG 2000's writer makes files that do not read under 32 pixels a side.
-constexpr int32_t kProbeSize = 64;
+// The probe's size: JPEG 2000's writer makes files that do not read under 32 pixels a side;
+// no larger, so that the probe stays far below any file-size limit a write could meet.
+constexpr int32_t kProbeSize = 32;
 
 Expected<OutputFormat> probeOrThrow(const std::filesystem::path& path, ImageDepth depth, const WriteOptions& options) {
   Expected<WritePlan> plan = planWrite(path, kProbeSize, kProbeSize, depth, options);
