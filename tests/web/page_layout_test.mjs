@@ -87,8 +87,8 @@ describe('keyboard and screen readers', () => {
     await page.close();
   });
 
-  test('every control has a name in the accessibility tree, and the picture\'s is its settings', async () => {
-    const page = await openPage(`${server.url}?rotation=30&tile-size=12`);
+  // The names of the tree's controls by role; the roles of those without one.
+  async function controlNames(page) {
     const tree = await page.accessibility.snapshot({ interestingOnly: false });
     const roles = new Set(['button', 'checkbox', 'slider', 'spinbutton', 'textbox', 'combobox', 'img', 'image', 'listbox']);
     const unnamed = [];
@@ -100,6 +100,12 @@ describe('keyboard and screen readers', () => {
       }
       for (const child of node.children ?? []) walk(child);
     })(tree);
+    return { named, unnamed };
+  }
+
+  test('every control has a name in the accessibility tree, and the picture\'s is its settings', async () => {
+    const page = await openPage(`${server.url}?rotation=30&tile-size=12`);
+    const { named, unnamed } = await controlNames(page);
     assert.deepEqual(unnamed, [], `controls without a name (named: ${JSON.stringify(named)})`);
     const images = (named.img ?? []).concat(named.image ?? []);
     assert.ok(images.some((name) => /built-in test pattern, 1920 × 1080.*Tile Size 12 %.*Rotation 30 °.*high quality/.test(name)),
@@ -108,6 +114,23 @@ describe('keyboard and screen readers', () => {
     for (const name of ['Choose a picture or movie…', 'Save PNG', 'Cut Tiles', 'Rotation slider']) {
       assert.ok(Object.values(named).flat().includes(name), `no control named ${name}`);
     }
+    // With a clip and a key: its bar's controls, the key's buttons and the frame in the picture's name.
+    const clip = join(folder.path, 'named.mp4');
+    await run('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc2=size=320x180:rate=25', '-frames:v', '10',
+      '-c:v', 'libx264', '-pix_fmt', 'yuv420p', clip]);
+    const since = await rendersSoFar(page);
+    await (await page.$('#file')).uploadFile(clip);
+    await page.waitForFunction(() => document.body.dataset.frame === '0', { timeout: 60000 });
+    await settled(page, since);
+    await page.click('#add-key');
+    const withClip = await controlNames(page);
+    assert.deepEqual(withClip.unnamed, [], `controls without a name (named: ${JSON.stringify(withClip.named)})`);
+    const names = Object.values(withClip.named).flat();
+    for (const name of ['Play', 'Frame', 'Frames a second', 'Keyframe', 'Add a key at this frame', 'Render frames', 'to',
+      'Remove the key of Horizontal Scale at frame 0']) {
+      assert.ok(names.includes(name), `no control named ${name} (${names.join(' | ')})`);
+    }
+    assert.ok(names.some((name) => /^Through the effect: frame 0 of named\.mp4, 320 × 180/.test(name)), names.join(' | '));
     await page.close();
   });
 });
