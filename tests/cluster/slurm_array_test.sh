@@ -111,6 +111,46 @@ logs=$(cd "$T/array $odd" && ls tesselon-*.log | sort | tr '\n' ' ')
 echo "48 frames: one local run $local_seconds s, the array of 6 tasks of 2 threads $array_seconds s (submit to done)"
 echo "speed-up of the array over the local run: $(ratio "$local_seconds" "$array_seconds")"
 
+# Each task's log names its frames with their timing, and how the task ended.
+for k in 1 2 3 4 5 6; do
+  log="$T/array $odd/tesselon-${job}_$k.log"
+  [ "$(grep -c -E '^tesselon-render: frame [0-9]+: read .* ms .*-> ' "$log")" = 8 ] || fail "log $k: $(cat "$log")"
+  grep -q -E "^tesselon-slurm: job $job task $k ended at .* with status 0$" "$log" || fail "log $k has no end: $(cat "$log")"
+done
+
+# The record beside the output gives status what it needs; the finished render is done.
+array_out="$T/array $odd/out $odd.####.png"
+[ -f "$array_out.tesselon-slurm.json" ] || fail "no record of the submission beside the output"
+"$submitter" status "$array_out" >"$T/status.out" || fail "status of the finished array: $(cat "$T/status.out")"
+grep -q '^missing frames: none$' "$T/status.out" || fail "status of the finished array: $(cat "$T/status.out")"
+
+# Submissions stopped before sbatch, each with its reason: the renderer's check of every frame,
+# the log folder, sbatch options that the tool sets itself, outputs that exist already.
+printf 'not a picture' >"$T/corrupt.png"
+cp "$T/$odd.png" "$T/what?.png"
+refused() {
+  local expected=$1
+  shift
+  if "$submitter" submit --frames 1-48 --tasks 6 "$@" 2>"$T/refused.err"; then
+    fail "a submission with $* succeeded"
+  fi
+  grep -q -e "$expected" "$T/refused.err" || fail "submit $*: expected '$expected', got: $(cat "$T/refused.err")"
+  [ -z "$(slurm squeue -h)" ] || fail "the refused submission $* sent a job"
+}
+refused "folder $T/nowhere does not exist" -- -o "$T/nowhere/out.####.png" "${render_args[@]}"
+refused "missing.0001.png: no such file" -- -o "$T/array $odd/m.####.png" -- "$T/missing.####.png"
+refused "corrupt.png: .*corrupt" -- -o "$T/array $odd/c.####.png" -- "$T/corrupt.png"
+refused "unknown image format '.xyz'" -- -o "$T/array $odd/x.####.xyz" "${render_args[@]}"
+refused "what?.png: .*malformed filename" -- -o "$T/array $odd/q.####.png" -- "$T/what?.png"
+refused "holds a frame field (%)" -- -o "$T/f%d/out.####.png" "${render_args[@]}"
+refused "the log folder $T/no logs does not exist" --log-folder "$T/no logs" -- -o "$T/array $odd/l.####.png" \
+  "${render_args[@]}"
+for option in --array=0,2,3 -a0-2 --arr=1-3 --output=x.log --open-mode=truncate; do
+  refused "tesselon-slurm sets sbatch's --" --sbatch-option="$option" -- -o "$T/array $odd/s.####.png" "${render_args[@]}"
+done
+refused "give tesselon-slurm --partition" --sbatch-option=-pother -- -o "$T/array $odd/s.####.png" "${render_args[@]}"
+refused "48 of the 48 frames' outputs exist already" -- -o "$array_out" "${render_args[@]}"
+
 # A misspelt option is the renderer's usage error before anything is submitted.
 if "$submitter" submit --frames 1-48 --tasks 6 -- -o "$T/array $odd/typo.####.png" --rotatoin 5 \
   2>"$T/typo.err"; then
@@ -119,16 +159,19 @@ fi
 grep -q -e "--rotatoin (did you mean --rotation?)" "$T/typo.err" || fail "the misspelt option: $(cat "$T/typo.err")"
 [ -z "$(slurm squeue -h)" ] || fail "a submission with a misspelt option sent a job"
 
-# The output named after the input that -- marks, as the renderer reads its arguments too.
-mkdir "$T/after $odd"
-job=$("$submitter" submit --frames 1-2 --tasks 1 -- "${render_args[@]}" -o "$T/after $odd/out $odd.####.png") ||
-  fail "a submission with -o after the input was refused"
+# The output named after the input that -- marks, as the renderer reads its arguments too, in a
+# folder with a '%' in its name (written %% for the renderer), with an sbatch option of the
+# user's own.
+after="$T/after $odd 100%d"
+mkdir "$after"
+job=$("$submitter" submit --frames 1-2 --tasks 1 --sbatch-option=--comment=shot -- "${render_args[@]}" \
+  -o "$T/after $odd 100%%d/out $odd.####.png") || fail "a submission with -o after the input was refused"
 wait_for_job "$job"
 for frame in 1 2; do
-  cmp -s "$T/local/$(printf 'out.%04d.png' "$frame")" "$T/after $odd/$(frame_name "$frame")" ||
+  cmp -s "$T/local/$(printf 'out.%04d.png' "$frame")" "$after/$(frame_name "$frame")" ||
     fail "frame $frame with -o after the input differs from the local run"
 done
-[ -f "$T/after $odd/tesselon-${job}_1.log" ] || fail "the log of the task with -o after the input is not beside its output"
+[ -f "$after/tesselon-${job}_1.log" ] || fail "the log of the task with -o after the input is not beside its output"
 
 # Three tasks on one thread each; the second is cancelled once it has written two of its 16
 # frames (17-32) and before it has written them all.
@@ -136,30 +179,71 @@ out="$T/resumed $odd/out $odd.####.png"
 job=$("$submitter" submit --frames 1-48 --tasks 3 --cpus-per-task 1 -- -o "$out" "${render_args[@]}")
 written_of_second() { ls "$T/resumed $odd" | grep -c -E "\.00(1[7-9]|2[0-9]|3[0-2])\.png$" || true; }
 cluster_wait_for 120 eval '[ "$(written_of_second)" -ge 2 ]' || fail "the second task wrote no frames"
+# While it runs, the status names the frames that it still holds, and counts them apart.
+running=$("$submitter" status "$out" || true)
+grep -q -E "^job $job task 2 running: " <<<"$running" || fail "status while the tasks run: $running"
+grep -q -E "^pending or running: [1-9]" <<<"$running" || fail "status while the tasks run: $running"
 slurm scancel "${job}_2"
 wait_for_job "$job"
 written=$(written_of_second)
 [ "$written" -lt 16 ] || fail "the second task finished before it was cancelled"
-grep -q -i cancelled "$T/resumed $odd/tesselon-${job}_2.log" || fail "the second task's log does not say it was cancelled"
+log="$T/resumed $odd/tesselon-${job}_2.log"
+grep -q -i cancelled "$log" || fail "the second task's log does not say it was cancelled"
+grep -q -E "task 2 ended at .* with status 143 after SIGTERM$" "$log" || fail "the cancelled task's log: $(cat "$log")"
 
-status=$("$submitter" status --frames 1-48 -- -o "$out" "${render_args[@]}")
+status=$("$submitter" status --frames 1-48 -- -o "$out" "${render_args[@]}" || true)
 echo "$status"
 missing=$(sed -n 's/^missing frames: //p' <<<"$status")
 expected=$(for f in $(seq 17 32); do [ -e "$T/resumed $odd/$(frame_name "$f")" ] || echo "$f"; done)
 [ "$(frames_of "$missing")" = "$expected" ] || fail "status lists the missing frames as '$missing', expected $(echo $expected)"
 grep -q "^missing: $((16 - written))$" <<<"$status" || fail "status: $status"
 
-# The resubmission renders the missing frames only: the frames already there keep their files.
+# A resubmission with other effect values is refused: its frames would mix with the first ones.
+if "$submitter" resubmit --frames 1-48 --tasks 2 -- -o "$out" --rotation 0:0,47:180 "${render_args[@]:2}" \
+  2>"$T/mixed.err"; then
+  fail "a resubmission with other effect values was sent"
+fi
+grep -q "argument 4 is 0:0,47:180, the submission's 0:0,47:360" "$T/mixed.err" || fail "mixed: $(cat "$T/mixed.err")"
+[ -z "$(slurm squeue -h)" ] || fail "the refused resubmission sent a job"
+
+# The resubmission, from the record, renders the missing frames only: the frames already there
+# keep their files.
 before=$(cd "$T/resumed $odd" && stat -c '%i %y %n' -- *.png | sort)
-job=$("$submitter" resubmit --frames 1-48 --tasks 2 --cpus-per-task 2 -- -o "$out" "${render_args[@]}" \
-  2>"$T/resubmit.err")
+job=$("$submitter" resubmit "$out" --tasks 2 --cpus-per-task 2 2>"$T/resubmit.err")
 grep -q "$((16 - written)) frames ($missing) in 2 tasks" "$T/resubmit.err" || fail "resubmit: $(cat "$T/resubmit.err")"
 wait_for_job "$job"
 after=$(cd "$T/resumed $odd" && stat -c '%i %y %n' -- *.png | sort)
 [ "$(comm -23 <(echo "$before") <(echo "$after"))" = "" ] || fail "the resubmission rewrote frames that were there"
 same_as_local "$T/resumed $odd"
-"$submitter" status --frames 1-48 -- -o "$out" "${render_args[@]}" | grep -q '^missing: 0$' ||
-  fail "frames still missing after the resubmission"
+final=$("$submitter" status --frames 1-48 -- -o "$out" "${render_args[@]}") ||
+  fail "frames still missing after the resubmission: $final"
+grep -q '^missing frames: none$' <<<"$final" || fail "the status after the resubmission: $final"
 [ -z "$("$submitter" resubmit --frames 1-48 --tasks 2 -- -o "$out" "${render_args[@]}" 2>&1 >/dev/null |
   grep -v 'every frame is done')" ] || fail "a resubmission of a finished render sent a job"
+# Slurm's own requeue (as after a lost node or preemption) runs the task again: it renders only
+# the frames it had not finished, and its log keeps both runs.
+mkdir "$T/requeued"
+requeued="$T/requeued/out.####.png"
+job=$("$submitter" submit --frames 1-8 --tasks 1 --max-running 1 --cpus-per-task 1 -- -o "$requeued" "${render_args[@]}")
+written_requeued() { ls "$T/requeued" | grep -c -E '^out\.000[1-8]\.png$' || true; }
+cluster_wait_for 120 eval '[ "$(written_requeued)" -ge 2 ]' || fail "the task to requeue wrote no frames"
+slurm scontrol requeue "${job}_1"
+# Slurm holds a requeued task back for a while (its begin time two minutes on); it may start now.
+task_pending() { [ "$(slurm squeue -h -j "${job}_1" -o %T 2>/dev/null)" = PENDING ]; }
+if cluster_wait_for 30 task_pending; then slurm scontrol update JobId="${job}_1" StartTime=now || true; fi
+first_run=$(cd "$T/requeued" && stat -c '%i %y %n' -- out.*.png | sort)
+log="$T/requeued/tesselon-${job}_1.log"
+# Between the runs the task may leave squeue for a moment: its log tells when the second ended.
+second_run_ended() { [ "$(grep -c " ended at " "$log" 2>/dev/null)" = 2 ] && cluster_daemons_alive; }
+cluster_wait_for 180 second_run_ended || fail "the requeued task did not run again: $(cat "$log")"
+wait_for_job "$job"
+after=$(cd "$T/requeued" && stat -c '%i %y %n' -- out.*.png | sort)
+[ "$(comm -23 <(echo "$first_run") <(echo "$after"))" = "" ] || fail "the requeued task rendered finished frames again"
+for frame in $(seq 1 8); do
+  cmp -s "$T/local/$(printf 'out.%04d.png' "$frame")" "$T/requeued/$(printf 'out.%04d.png' "$frame")" ||
+    fail "frame $frame of the requeued task differs from the local run"
+done
+grep -q "(run 2)" "$log" || fail "the requeued task's log does not show its second run: $(cat "$log")"
+[ "$(grep -c " ended at " "$log")" = 2 ] || fail "the requeued task's log: $(cat "$log")"
+echo "requeued after $(echo "$first_run" | grep -c .) of 8 frames; the second run rendered the rest"
 echo "passed in $SECONDS s"
