@@ -1,19 +1,23 @@
-// The effect's values as the plug-in declares them (tesselon-render --list-params lists the
+// The effect's values as the module describes them (tesselon-render --list-params lists the
 // same ranges; the page test compares the two), and the command lines that render the current
 // values with tesselon-render, ffmpeg and melt.
 'use strict';
 
-const effectParams = [
-  { id: 'horizontal-scale', name: 'Horizontal Scale', unit: '%', sliderMin: -100, sliderMax: 100,
-    validMin: -2000, validMax: 2000, defaultValue: 100, step: 0.1 },
-  { id: 'vertical-scale', name: 'Vertical Scale', unit: '%', sliderMin: -100, sliderMax: 100,
-    validMin: -2000, validMax: 2000, defaultValue: 100, step: 0.1 },
-  { id: 'tile-size', name: 'Tile Size', unit: '%', sliderMin: 4, sliderMax: 50,
-    validMin: 1, validMax: 200, defaultValue: 10, step: 0.1 },
-  // An angle has no slider in the host; the page's runs over one turn each way.
-  { id: 'rotation', name: 'Rotation', unit: '°', sliderMin: -360, sliderMax: 360,
-    validMin: -32768, validMax: 32767.99998, defaultValue: 0, step: 0.5 },
-];
+// The effect's number parameters, from the module's description of the effect's parameters
+// (tesselon_parameters): filled by useEffectParameters when the module has started, before the
+// controls are built. The ends of a valid range are held to ten significant digits, as
+// tesselon-render --list-params shows them (an angle's 16.16 end, 32767.9999847..., as 32767.99998).
+let effectParams = [];
+
+function useEffectParameters(description) {
+  const shown = (value) => Number(value.toPrecision(10));
+  effectParams = description.filter((p) => p.kind !== 'checkbox').map((p) => ({
+    id: p.id, name: p.name, unit: p.unit, sliderMin: p.sliderMin, sliderMax: p.sliderMax,
+    validMin: shown(p.validMin), validMax: shown(p.validMax), defaultValue: p.defaultValue, step: p.step,
+    frei0rIndex: p.frei0rIndex,
+  }));
+  return effectParams;
+}
 
 // "N/D" with positive integers, or null.
 function parseAspect(text) {
@@ -51,7 +55,7 @@ function commandLines(values, input, size, frei0rValue) {
   }
   lines.push(`tesselon-render --depth 8 ${options.join(' ')} ${input === null ? '' : picture + ' '}-o out/tesselon.png`
     .replace(/  +/g, ' '));
-  const frei0r = [0, 1, 2, 3].map((i) => frei0rValue(i, values[effectParams[i].id]));
+  const frei0r = effectParams.map((p) => frei0rValue(p.frei0rIndex, values[p.id]));
   frei0r.push(values.cutTiles ? 'y' : 'n', values.draft ? 'y' : 'n', frei0rValue(6, num / den));
   if (num !== den) {
     const step = Math.round((num / den) * 65536) / 65536;
@@ -71,4 +75,4 @@ function commandLines(values, input, size, frei0rValue) {
   return lines.join('\n');
 }
 
-if (typeof module !== 'undefined') module.exports = { effectParams, parseAspect, commandLines, numberText, shellQuote };
+if (typeof module !== 'undefined') module.exports = { useEffectParameters, parseAspect, commandLines, numberText, shellQuote };

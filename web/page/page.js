@@ -580,11 +580,10 @@ async function savePng() {
 }
 
 async function start() {
-  buildControls();
-  startClipControls();
-  const asked = applyAddress();
-  const bounded = boundedThreads(asked, navigator.hardwareConcurrency, poolLimit);
-  if (bounded.note) state.addressNotes.push(bounded.note);
+  // The module starts first: the controls are built from its description of the parameters. Only
+  // the address's threads are needed for it; the address is read whole once the controls exist.
+  const bounded = boundedThreads(readAddress(query, [], navigator.hardwareConcurrency).threads,
+    navigator.hardwareConcurrency, poolLimit);
   state.threads = bounded.threads;
   try {
     state.renderer = await startRenderer(state.threads);
@@ -593,6 +592,11 @@ async function start() {
         '(see docs/web.md) if the browser refuses it as a file.', 'error');
     return;
   }
+  useEffectParameters(state.renderer.parameters);
+  buildControls();
+  startClipControls();
+  applyAddress();
+  if (bounded.note) state.addressNotes.push(bounded.note);
   $('isolation').textContent = (self.crossOriginIsolated
     ? `cross-origin isolated: ${state.renderer.threads} thread(s)` : 'not cross-origin isolated: one thread') +
     (state.renderer.inWorker ? ', rendering in a worker' : ', rendering on the page (no worker for a page opened as a file)');

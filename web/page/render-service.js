@@ -4,7 +4,8 @@
 // renderer), and answers each request with the rendered frame, so that the page stays responsive
 // while a large picture renders.
 //
-// Requests: { id, op: 'render', input?, values, draft }, where input is { width, height,
+// Requests: { id, op: 'start', threads }, answered with the module's description of the effect's
+// parameters ({ id, ok, threads, memory, parameters }), and { id, op: 'render', input?, values, draft }, where input is { width, height,
 // pixels: ArrayBuffer } for a picture or { width, height, pattern: true } for the built-in test
 // pattern, given only when the picture changes. The answer: { id, ok, error?, ms, output:
 // ArrayBuffer, patternInput?: ArrayBuffer, frei0r: [text...], threads, memory }.
@@ -13,6 +14,8 @@
 function tesselonRenderService(loadModule) {
   let M = null;
   let threads = 1;
+  let parameters = [];  // the module's description of the effect's parameters
+  let numbers = [];     // its number parameters, in the order tesselon_render takes them
   let session = 0;
   let width = 0;
   let height = 0;
@@ -56,13 +59,13 @@ function tesselonRenderService(loadModule) {
     if (!session) return { ok: false, error: 'No picture has been given yet.', memory: memory() };
     const v = request.values;
     const started = performance.now();
-    const status = M._tesselon_render(session, v['horizontal-scale'], v['vertical-scale'], v['tile-size'], v.rotation,
-      v.cutTiles ? 1 : 0, request.draft ? 1 : 0, v.aspect.num, v.aspect.den);
+    const status = M._tesselon_render(session, ...numbers.map((p) => v[p.id]), v.cutTiles ? 1 : 0,
+      request.draft ? 1 : 0, v.aspect.num, v.aspect.den);
     const ms = performance.now() - started;
     if (status !== 0) return { ok: false, error: errorText(), memory: memory() };
     const frei0rValue = (index, value) => M.UTF8ToString(M._tesselon_frei0r_value(index, value));
-    const frei0r = [frei0rValue(0, v['horizontal-scale']), frei0rValue(1, v['vertical-scale']),
-      frei0rValue(2, v['tile-size']), frei0rValue(3, v.rotation), frei0rValue(6, v.aspect.num / v.aspect.den)];
+    const frei0r = numbers.map((p) => frei0rValue(p.frei0rIndex, v[p.id]))
+      .concat([frei0rValue(6, v.aspect.num / v.aspect.den)]);
     return {
       ok: true, ms, output: frame(M._tesselon_output(session)).slice().buffer, patternInput, frei0r,
       width, height, threads: M._tesselon_threads(session), memory: memory(),
@@ -77,7 +80,9 @@ function tesselonRenderService(loadModule) {
       } catch (error) {
         return { id: request.id, ok: false, error: error.message || String(error) };
       }
-      return { id: request.id, ok: true, threads, memory: memory() };
+      parameters = JSON.parse(M.UTF8ToString(M._tesselon_parameters()));
+      numbers = parameters.filter((p) => p.kind !== 'checkbox');
+      return { id: request.id, ok: true, threads, memory: memory(), parameters };
     }
     const answer = render(request);
     answer.id = request.id;

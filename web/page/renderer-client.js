@@ -45,7 +45,10 @@ async function startWorkerRenderer(threads) {
     worker.terminate();
     throw new Error(started.error);
   }
-  return { request, stop: () => worker.terminate(), threads: started.threads, inWorker: true, memory: started.memory };
+  return {
+    request, stop: () => worker.terminate(), threads: started.threads, inWorker: true, memory: started.memory,
+    parameters: started.parameters,
+  };
 }
 
 async function startPageRenderer() {
@@ -61,7 +64,7 @@ async function startPageRenderer() {
   };
   const started = await request({ op: 'start', threads: 1 });
   if (!started.ok) throw new Error(started.error);
-  return { request, stop: () => {}, threads: 1, inWorker: false, memory: started.memory };
+  return { request, stop: () => {}, threads: 1, inWorker: false, memory: started.memory, parameters: started.parameters };
 }
 
 // The renderer on `threads` threads (the threaded module needs a cross-origin isolated page).
