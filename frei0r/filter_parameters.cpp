@@ -67,7 +67,7 @@ FilterParamDescription filterParamOf(const EffectParameter& p) {
 
 const std::array<FilterParamDescription, kFilterParamCount> kFilterParams = [] {
   std::array<FilterParamDescription, kFilterParamCount> params{};
-  for (const EffectParameter& p : kEffectParameters) params[static_cast<int>(p.id)] = filterParamOf(p);
+  for (const EffectParameter& p : kEffectParameters) params[frei0rIndexOf(p.id)] = filterParamOf(p);
   params[static_cast<int>(FilterParam::Draft)] = {
       "Draft", FilterParamType::Bool, 0, 0, 0, 0, 0, 0, 0, 0, "",
       "Sample the picture bilinearly, which is faster, instead of averaging the area each output pixel covers"};
@@ -108,7 +108,7 @@ FrameValues frameValuesOf(const Frei0rValues& values) {
   };
   FrameValues frame;
   for (const EffectParameter& p : kEffectParameters) {
-    const auto param = static_cast<FilterParam>(p.id);
+    const auto param = static_cast<FilterParam>(frei0rIndexOf(p.id));
     setEffectValue(frame.params, p.id,
                    p.kind == EffectParameterKind::Checkbox ? (isOn(values.value(param)) ? 1.0 : 0.0) : effectValue(param));
   }

@@ -19,8 +19,11 @@
 
 namespace tesselon::frei0r {
 
-// The effect's parameters in the table's order, then the two the frei0r filter adds for what
-// a frei0r host cannot tell it otherwise: the render's quality and the pixel aspect.
+// frei0r's numbers: the effect's parameters in the table's order, then the two the frei0r filter
+// adds for what a frei0r host cannot tell it otherwise (the render's quality and the pixel
+// aspect). Projects store values by these numbers (Shotcut, MLT, ffmpeg's filter_params), so a
+// parameter added to the table later takes the next number after Pixel Aspect, and the seven
+// keep theirs.
 enum class FilterParam : int {
   HorizontalScale,
   VerticalScale,
@@ -31,11 +34,17 @@ enum class FilterParam : int {
   PixelAspect,
 };
 inline constexpr int kFilterParamCount = kEffectParameterCount + 2;
+inline constexpr int kEffectParamsBeforeFilterOwn = 5;  // the table's entries before Draft
 
-// The effect parameter a filter parameter stands for; the table's order is frei0r's.
-constexpr bool isEffectParameter(FilterParam param) { return static_cast<int>(param) < kEffectParameterCount; }
-constexpr EffectParameterId effectParameterOf(FilterParam param) { return static_cast<EffectParameterId>(param); }
-static_assert(static_cast<int>(FilterParam::CutTiles) == static_cast<int>(EffectParameterId::CutTiles));
+constexpr int frei0rIndexOf(EffectParameterId id) {
+  const int i = static_cast<int>(id);
+  return i < kEffectParamsBeforeFilterOwn ? i : i + 2;
+}
+constexpr bool isEffectParameter(FilterParam param) {
+  return param != FilterParam::Draft && param != FilterParam::PixelAspect;
+}
+static_assert(static_cast<int>(FilterParam::Draft) == kEffectParamsBeforeFilterOwn);
+static_assert(frei0rIndexOf(EffectParameterId::CutTiles) == static_cast<int>(FilterParam::CutTiles));
 
 enum class FilterParamType { Double, Bool };
 

@@ -85,7 +85,7 @@ void describeParameters() {
                           "\"validMin\":%.17g,\"validMax\":%.17g,\"sliderMin\":%.17g,\"sliderMax\":%.17g,"
                           "\"defaultValue\":%.17g,\"precision\":%d,\"step\":%.17g,\"frei0rIndex\":%d}",
                           p.validMin, p.validMax, p.sliderMin, p.sliderMax, p.defaultValue, p.precision, p.step,
-                          static_cast<int>(p.id)));
+                          frei0r::frei0rIndexOf(p.id)));
   }
   advance(std::snprintf(json + at, size - at, "]"));
 }

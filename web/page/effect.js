@@ -55,8 +55,13 @@ function commandLines(values, input, size, frei0rValue) {
   }
   lines.push(`tesselon-render --depth 8 ${options.join(' ')} ${input === null ? '' : picture + ' '}-o out/tesselon.png`
     .replace(/  +/g, ' '));
-  const frei0r = effectParams.map((p) => frei0rValue(p.frei0rIndex, values[p.id]));
-  frei0r.push(values.cutTiles ? 'y' : 'n', values.draft ? 'y' : 'n', frei0rValue(6, num / den));
+  // In frei0r's numbering: the numbers where the description puts them, Cut Tiles 4, Draft 5 and
+  // Pixel Aspect 6, numbers that stay with them.
+  const frei0r = [];
+  for (const p of effectParams) frei0r[p.frei0rIndex] = frei0rValue(p.frei0rIndex, values[p.id]);
+  frei0r[4] = values.cutTiles ? 'y' : 'n';
+  frei0r[5] = values.draft ? 'y' : 'n';
+  frei0r[6] = frei0rValue(6, num / den);
   if (num !== den) {
     const step = Math.round((num / den) * 65536) / 65536;
     lines.push(`# the frei0r filter holds the pixel aspect in 16.16 steps, so ${num}/${den} there is ${Number(step.toPrecision(8))}`);

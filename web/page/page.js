@@ -238,7 +238,7 @@ function pictureDescription(shown) {
 function updateCommands() {
   const shown = state.shown;
   const f = shown.frei0r;
-  const frei0rValue = (index) => (index <= 3 ? f[index] : f[4]);
+  const frei0rValue = (index) => f[index];
   const source = shown.source;
   let text;
   if (source.kind === 'frame') {

@@ -8,7 +8,7 @@
 // parameters ({ id, ok, threads, memory, parameters }), and { id, op: 'render', input?, values, draft }, where input is { width, height,
 // pixels: ArrayBuffer } for a picture or { width, height, pattern: true } for the built-in test
 // pattern, given only when the picture changes. The answer: { id, ok, error?, ms, output:
-// ArrayBuffer, patternInput?: ArrayBuffer, frei0r: [text...], threads, memory }.
+// ArrayBuffer, patternInput?: ArrayBuffer, frei0r: {index: text}, threads, memory }.
 'use strict';
 
 function tesselonRenderService(loadModule) {
@@ -64,8 +64,8 @@ function tesselonRenderService(loadModule) {
     const ms = performance.now() - started;
     if (status !== 0) return { ok: false, error: errorText(), memory: memory() };
     const frei0rValue = (index, value) => M.UTF8ToString(M._tesselon_frei0r_value(index, value));
-    const frei0r = numbers.map((p) => frei0rValue(p.frei0rIndex, v[p.id]))
-      .concat([frei0rValue(6, v.aspect.num / v.aspect.den)]);
+    const frei0r = { 6: frei0rValue(6, v.aspect.num / v.aspect.den) };  // by frei0r's numbers
+    for (const p of numbers) frei0r[p.frei0rIndex] = frei0rValue(p.frei0rIndex, v[p.id]);
     return {
       ok: true, ms, output: frame(M._tesselon_output(session)).slice().buffer, patternInput, frei0r,
       width, height, threads: M._tesselon_threads(session), memory: memory(),
