@@ -165,6 +165,27 @@ TEST_F(ObsFilter, PackedFramesAreTheRenderersBytes) {
   }
 }
 
+// BGRX's fourth byte is not alpha: the filter renders the picture as opaque BGRA, whatever the
+// byte holds, and OBS ignores the byte it writes there.
+TEST_F(ObsFilter, BgrxFramesAreRenderedOpaque) {
+  const Setting& setting = kSettings[1];
+  std::vector<uint8_t> picture = testPicture(setting.width, setting.height, true);  // alpha as noise
+  std::vector<uint8_t> opaque = picture;
+  for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+  std::vector<uint8_t> expected = swappedRedBlue(expectedFor(setting, opaque));
+  Canvas canvas(setting.width, setting.height);
+  FrameSource source;
+  const Shown shown(source.source());
+  const TileFilter filter(source.source(), withoutLateDrafts(setting.json));
+  Probe probe(source.source());
+  Planes frame = emptyPlanes(VIDEO_FORMAT_BGRX, setting.width, setting.height);
+  frame.planes[0] = swappedRedBlue(picture);
+  const Planes filtered = probe.capture([&] { source.show(frame); });
+  ASSERT_EQ(filtered.planes.size(), 1u) << "no frame reached the probe";
+  EXPECT_EQ(filtered.format, VIDEO_FORMAT_BGRX);
+  EXPECT_EQ(difference(filtered.planes[0], expected, setting.width), "");
+}
+
 // Opaque blocks of flat colour, 32 pixels a side: most of a render of it is flat, where the
 // loss of a YUV round trip is the format's alone.
 std::vector<uint8_t> blockPicture(uint32_t width, uint32_t height) {
