@@ -45,8 +45,8 @@ void f0r_get_plugin_info(f0r_plugin_info_t* info) {
   info->plugin_type = F0R_PLUGIN_TYPE_FILTER;
   info->color_model = F0R_COLOR_MODEL_RGBA8888;
   info->frei0r_version = FREI0R_MAJOR_VERSION;
-  info->major_version = tesselon::identity::kMajorVersion;
-  info->minor_version = tesselon::identity::kMinorVersion;
+  info->major_version = TESSELON_VERSION_MAJOR;
+  info->minor_version = TESSELON_VERSION_MINOR;
   info->num_params = kFilterParamCount;
   info->explanation = kExplanation;
 }

@@ -40,6 +40,9 @@ describe('the page from a plain static server (one thread)', () => {
   test('opens on the built-in test pattern, saved as tesselon-render gives it, with the plug-in\'s ranges', async () => {
     const page = await openPage(server.url);
     assert.match(await page.$eval('#isolation', (e) => e.textContent), /one thread/);
+    // The release's version, as the renderer gives it ("tesselon-render 2.2.0 (...)").
+    const versionLine = (await run(settings.renderer, ['--version'])).stdout;
+    assert.equal(await page.$eval('#version', (e) => e.textContent), `Version ${versionLine.split(' ')[1]}`);
     const saved = await savedPng(page);
     const expected = await renderWithRenderer(folder.path, 'defaults', []);
     assert.deepEqual([saved.width, saved.height], [1920, 1080]);

@@ -37,9 +37,12 @@ int run(int argc, char** argv) {
   app.add_option("--cell-width", layout.cellWidth, "Width of each cell in pixels")->capture_default_str();
   app.add_option("--cell-height", layout.cellHeight, "Height of each cell in pixels")->capture_default_str();
   app.add_option("items", pairs, "IMAGE LABEL pairs")->required();
+  app.set_version_flag("--version", "tesselon-contact-sheet " TESSELON_VERSION, "Print the version and stop");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "tesselon-contact-sheet: error: %s\nRun with --help for more information.\n", e.what());

@@ -98,6 +98,9 @@ using namespace tesselon::web;
 
 extern "C" {
 
+// The release's version, which the page shows.
+EMSCRIPTEN_KEEPALIVE const char* tesselon_version() { return TESSELON_VERSION; }
+
 // What the last failed call met, as a sentence for the page.
 EMSCRIPTEN_KEEPALIVE const char* tesselon_error_text() {
   switch (lastStatus) {

@@ -592,6 +592,7 @@ async function start() {
         '(see docs/web.md) if the browser refuses it as a file.', 'error');
     return;
   }
+  $('version').textContent = `Version ${state.renderer.version}`;
   useEffectParameters(state.renderer.parameters);
   buildControls();
   startClipControls();

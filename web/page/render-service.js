@@ -9,6 +9,7 @@
 // pixels: ArrayBuffer } for a picture or { width, height, pattern: true } for the built-in test
 // pattern, given only when the picture changes. The answer: { id, ok, error?, ms, output:
 // ArrayBuffer, patternInput?: ArrayBuffer, frei0r: {index: text}, threads, memory }.
+// The answer to start also holds the release's version (version).
 'use strict';
 
 function tesselonRenderService(loadModule) {
@@ -82,7 +83,8 @@ function tesselonRenderService(loadModule) {
       }
       parameters = JSON.parse(M.UTF8ToString(M._tesselon_parameters()));
       numbers = parameters.filter((p) => p.kind !== 'checkbox');
-      return { id: request.id, ok: true, threads, memory: memory(), parameters };
+      return { id: request.id, ok: true, threads, memory: memory(), parameters,
+               version: M.UTF8ToString(M._tesselon_version()) };
     }
     const answer = render(request);
     answer.id = request.id;

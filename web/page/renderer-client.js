@@ -47,7 +47,7 @@ async function startWorkerRenderer(threads) {
   }
   return {
     request, stop: () => worker.terminate(), threads: started.threads, inWorker: true, memory: started.memory,
-    parameters: started.parameters,
+    parameters: started.parameters, version: started.version,
   };
 }
 
@@ -64,7 +64,8 @@ async function startPageRenderer() {
   };
   const started = await request({ op: 'start', threads: 1 });
   if (!started.ok) throw new Error(started.error);
-  return { request, stop: () => {}, threads: 1, inWorker: false, memory: started.memory, parameters: started.parameters };
+  return { request, stop: () => {}, threads: 1, inWorker: false, memory: started.memory, parameters: started.parameters,
+           version: started.version };
 }
 
 // The renderer on `threads` threads (the threaded module needs a cross-origin isolated page).
