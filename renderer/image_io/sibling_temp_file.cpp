@@ -214,7 +214,10 @@ Status SiblingTempFile::commit() {
   if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     // The owner can be given only by a privileged process; the group by a member of it. A
     // failure leaves the file to the process, with the old bits (which then concern it).
-    if (::fchown(fd_, old.st_uid, old.st_gid) != 0) (void)::fchown(fd_, uid_t(-1), old.st_gid);
+    // (fchown's result is marked as one to use, which a (void) cast does not quiet under
+    // _FORTIFY_SOURCE, as the packages' build compiles.)
+    const bool kept = ::fchown(fd_, old.st_uid, old.st_gid) == 0 || ::fchown(fd_, uid_t(-1), old.st_gid) == 0;
+    (void)kept;
     if (::fchmod(fd_, old.st_mode & 07777) != 0) {
       return targetFailure(target_, "cannot keep the file's permissions (" + reasonOf(errno) + ")");
     }
