@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, the demo and the benchmarks need (the benchmarks'
 # photographs come from plasma-workspace-wallpapers, scripts/bench-photographs.sh); with --tests
-# also those that only the tests run (make test passes it, make demo does not).
+# also those that only the tests run (make test passes it, make demo does not); with --package
+# those that building the Debian packages and the release files needs (make package, make release).
 # Idempotent: when everything is present it does nothing. As root it runs apt-get;
 # otherwise it prints the exact command to run and stops.
-# Usage: install-deps.sh [--tests]
+# Usage: install-deps.sh [--tests | --package]
 set -euo pipefail
 
 packages=(
@@ -21,16 +22,25 @@ packages=(
   plasma-workspace-wallpapers
 )
 
+# Building the Debian packages and the release files (make package, make release, and the
+# packaging tests): Debian's packaging tools, lintian, and help2man for the man pages.
+package_packages=(
+  debhelper dpkg-dev lintian help2man
+)
+
 # Only the tests run these: the editors under a virtual X server; Slurm's daemons, clients and
 # munge for the cluster test, with ip to set up its namespace's loopback; Chromium for the page;
 # OBS Studio with what its filter builds against and a websocket client to drive it;
-# gst-launch-1.0 with GStreamer's frei0r elements (the bad plug-ins) and videotestsrc (base).
+# gst-launch-1.0 with GStreamer's frei0r elements (the bad plug-ins) and videotestsrc (base);
+# mmdebstrap for the clean Debian root the packages are installed in, and diffoscope to say
+# where two builds differ.
 test_packages=(
   kdenlive shotcut xvfb matchbox-window-manager dbus xdotool x11-utils
   slurmctld slurmd slurm-client munge iproute2
   chromium
   obs-studio libobs-dev libswscale-dev python3-websocket
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad
+  mmdebstrap diffoscope-minimal
 )
 
 # emscripten runs on node, and the page's tests install puppeteer-core with npm. A node that
@@ -40,9 +50,10 @@ if ! command -v node >/dev/null; then packages+=(nodejs); fi
 if ! command -v npm >/dev/null; then test_packages+=(npm); fi
 
 case "${1:-}" in
-  --tests) packages+=("${test_packages[@]}") ;;
+  --tests) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
+  --package) packages+=("${package_packages[@]}") ;;
   "") ;;
-  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--tests | --package]" >&2; exit 2 ;;
 esac
 
 missing=()
