@@ -1,7 +1,7 @@
 # Entry points; each calls the install script first so that it runs on a fresh machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test-deps test test-release test-windows test-asan test-tsan test-fuzz coverage demo bench bench-frei0r bench-web bench-obs clean
+.PHONY: deps test-deps package-deps package release test test-release test-windows test-asan test-tsan test-fuzz coverage demo bench bench-frei0r bench-web bench-obs clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -122,6 +122,22 @@ bench-obs: test-deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target tesselon-obs tesselon-obs-filter-timing tesselon-frame-timing
 	/usr/bin/python3 scripts/bench-obs.py build/release
+
+# What make package and make release need beyond the build: Debian's packaging tools and lintian.
+package-deps:
+	bash scripts/install-deps.sh --package
+
+# The Debian packages (tesselon, frei0r-plugin-tesselon, tesselon-web) of the tree's tracked
+# files in build/package/, built by dpkg-buildpackage from debian/ and checked by lintian.
+package: package-deps
+	JOBS=$(JOBS) bash packaging/build-debs.sh . build/package
+
+# The release files in build/release-files/: the Windows zip, the page's zip, the source
+# archive, the packages and SHA256SUMS over them (docs/install.md).
+release: package
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS) --target Tesselon
+	python3 packaging/release_files.py . build/release-files --aex build/windows/bin/Tesselon.aex --debs build/package
 
 clean:
 	rm -rf build
