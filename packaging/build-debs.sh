@@ -18,8 +18,7 @@ out=$(cd "$2" && pwd)
 version=$(sed -nE 's/^project\(\s*\w+\s+VERSION\s+([0-9.]+).*/\1/p' "$source_dir/CMakeLists.txt")
 [ -n "$version" ] || { echo "no project(... VERSION ...) in $source_dir/CMakeLists.txt" >&2; exit 1; }
 
-snapshot=$(git -C "$source_dir" stash create)
-snapshot=${snapshot:-HEAD}
+snapshot=$(bash "$source_dir/packaging/tree_snapshot.sh" "$source_dir")
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct HEAD)}
 
 copy=$out/tesselon-$version

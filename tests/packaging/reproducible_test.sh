@@ -33,8 +33,7 @@ done
 [ "$count" -ge 3 ] || { echo "only $count packages in $first" >&2; exit 1; }
 
 # Tesselon.aex from two copies of the tree.
-snapshot=$(git -C "$source_dir" stash create)
-snapshot=${snapshot:-HEAD}
+snapshot=$(bash "$source_dir/packaging/tree_snapshot.sh" "$source_dir")
 aex=()
 for folder in a-tree tree-copied-somewhere-else; do
   rm -rf "$work/$folder"
