@@ -7,6 +7,7 @@
 #include "renderer/command/frame_file_checks.h"
 #include "renderer/image_io/image_convert.h"
 #include "renderer/image_io/image_reader.h"
+#include "renderer/image_io/movie_reader.h"
 #include "renderer/image_io/quiet_stderr.h"
 
 namespace tesselon {
@@ -68,11 +69,26 @@ Expected<JobPlan> planJob(const RenderJob& job, const PluginSession& session) {
         return fail(job.input->expand(first) + ": is a movie; the frames of a sequence are images (name the movie "
                     "itself as the input)");
       }
-      // A container that does not count its frames (0) is checked as its frames are decoded.
-      if (h.frames > 0 && job.frames.latest() >= h.frames) {
-        return fail(job.input->expand(first) + ": --frames asks for frame " + std::to_string(job.frames.latest()) +
-                    ", but the movie has " + std::to_string(h.frames) + " frames (0 to " +
-                    std::to_string(h.frames - 1) + ")");
+      // The frames are counted as the render decodes them, up to the latest one asked for:
+      // a container's own count can be wrong.
+      const std::string movie = job.input->expand(first);
+      Expected<MovieDecodeCheck> decoded = checkMovieDecode(movie, job.frames.latest() + 1);
+      if (!decoded) return Failure{decoded.error()};
+      const MovieDecodeCheck& check = decoded.value();
+      if (check.frames <= job.frames.latest()) {
+        return fail(movie + ": --frames asks for frame " + std::to_string(job.frames.latest()) + ", but the movie has " +
+                    std::to_string(check.frames) + " frames" +
+                    (check.frames > 0 ? " (0 to " + std::to_string(check.frames - 1) + ")" : "") +
+                    " as ffmpeg decodes it");
+      }
+      // Corrupt data decodes into smeared frames, with ffmpeg exiting 0: what it said is told.
+      if (!check.messages.empty()) {
+        const std::string more = check.messages.size() > 1
+                                     ? " (and " + std::to_string(check.messages.size() - 1) + " more of its messages)"
+                                     : "";
+        const std::string fault = movie + ": ffmpeg reports faults in the frames asked for: " + check.messages.front() + more;
+        if (job.strict) return fail(fault + " (--strict: nothing was written)");
+        warn(fault + "; those frames may be damaged");
       }
     }
     plan.depth = job.depth.value_or(h.depth);

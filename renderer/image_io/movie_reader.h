@@ -15,12 +15,25 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "renderer/image_io/expected.h"
 #include "renderer/image_io/image.h"
 #include "renderer/image_io/raw_video.h"
 
 namespace tesselon {
+
+// What the ffmpeg program decodes of a movie's first frames, checked before any frame is
+// rendered: a container's own count can be wrong (a variable-frame-rate AVI whose header
+// counts dropped frames, a Matroska file under another name).
+struct MovieDecodeCheck {
+  int64_t frames = 0;                 // decoded, at most the number asked for
+  std::vector<std::string> messages;  // what the decoder said of faults in them (corrupt data)
+};
+
+// Decodes up to `frames` frames and counts them; errors read "PATH: reason" (no ffmpeg, a
+// movie it cannot open).
+Expected<MovieDecodeCheck> checkMovieDecode(const std::filesystem::path& path, int64_t frames);
 
 class MovieReader {
  public:

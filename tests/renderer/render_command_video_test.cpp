@@ -6,6 +6,7 @@
 #include <OpenImageIO/imageio.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 
 namespace tesselon::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string kFfmpeg = TESSELON_FFMPEG;
 const std::vector<std::string> kQuiet{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
@@ -105,10 +108,78 @@ TEST(RenderVideo, MovieFramesPastTheEndAreRefusedBeforeAnyWork) {
   const std::vector<std::string> before = scratch.entries();
   const ProgramResult run = runRenderer({movie, "-o", (scratch / "out.####.png").string(), "--frames", "0-10"});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("clip.mp4: --frames asks for frame 10, but the movie has 10 frames (0 to 9)"),
+  EXPECT_NE(run.err.find("clip.mp4: --frames asks for frame 10, but the movie has 10 frames (0 to 9) as ffmpeg decodes it"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(scratch.entries(), before);
+}
+
+// Movies whose container counts other frames than ffmpeg decodes: a variable-frame-rate AVI
+// whose header counts the frames it drops (66 for 30 decoded), and Matroska under the name
+// .mov. Frames are counted as decoded, before any work, in a dry run too.
+TEST(RenderVideo, MovieFramesAreCountedAsFfmpegDecodesThem) {
+  const ScratchFolder scratch;
+  struct Case {
+    const char* name;
+    std::vector<std::string> make;  // ffmpeg's arguments after the input, before the output
+    const char* file;
+  };
+  const Case cases[] = {
+      {"VariableRateAvi", {"-vf", "setpts=N*2.25/30/TB", "-c:v", "mpeg4", "-fps_mode", "passthrough", "-r", "30"}, "vfr.avi"},
+      {"MatroskaNamedMov", {"-c:v", "libx264", "-f", "matroska"}, "mkv.mov"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> make{"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=30", "-frames:v", "30"};
+    make.insert(make.end(), c.make.begin(), c.make.end());
+    make.push_back((scratch / c.file).string());
+    const ProgramResult made = runFfmpeg(make);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::vector<std::string> before = scratch.entries();
+    for (const bool dry : {true, false}) {
+      std::vector<std::string> past{(scratch / c.file).string(), "-o", (scratch / "past.####.png").string(), "--frames", "28-30"};
+      if (dry) past.push_back("-n");
+      const ProgramResult refused = runRenderer(past);
+      EXPECT_EQ(refused.exitCode, 1) << refused.err;
+      EXPECT_NE(refused.err.find(std::string(c.file) + ": --frames asks for frame 30, but the movie has 30 frames (0 to 29) as ffmpeg decodes it"),
+                std::string::npos)
+          << refused.err;
+      EXPECT_EQ(scratch.entries(), before);
+    }
+    const ProgramResult last = runRenderer({(scratch / c.file).string(), "-o", (scratch / "last.####.png").string(), "--frames", "29"});
+    EXPECT_EQ(last.exitCode, 0) << last.err;
+    EXPECT_EQ(last.err, "");
+    fs::remove(scratch / "last.0029.png");
+  }
+}
+
+// Corrupt H.264 data decodes into smeared frames while ffmpeg exits 0: what the decoder said
+// is a warning, and with --strict an error before anything is written.
+TEST(RenderVideo, WhatTheDecoderSaysOfCorruptDataIsToldOrWithStrictRefused) {
+  const ScratchFolder scratch;
+  const std::string whole = (scratch / "whole.mp4").string(), movie = (scratch / "corrupt.mp4").string();
+  const ProgramResult made = runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25", "-frames:v", "10",
+                                        "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "5", whole});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  std::vector<uint8_t> bytes = readBytes(whole);
+  for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 200; ++i) bytes[i] = uint8_t(i * 73);
+  writeBytes(movie, bytes);
+  fs::remove(whole);
+  const std::vector<std::string> before = scratch.entries();
+  const std::vector<std::string> render{movie, "-o", (scratch / "out.####.png").string(), "--frames", "0-9"};
+  std::vector<std::string> strict = render;
+  strict.push_back("--strict");
+  const ProgramResult refused = runRenderer(strict);
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_NE(refused.err.find("corrupt.mp4: ffmpeg reports faults in the frames asked for: h264: "), std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("(--strict: nothing was written)"), std::string::npos) << refused.err;
+  EXPECT_EQ(scratch.entries(), before);
+  const ProgramResult warned = runRenderer(render);
+  EXPECT_EQ(warned.exitCode, 0) << warned.err;
+  EXPECT_EQ(warned.err.rfind("tesselon-render: warning: " + movie + ": ffmpeg reports faults in the frames asked for: h264: ", 0), 0u)
+      << warned.err;
+  EXPECT_EQ(scratch.entries().size(), before.size() + 10);
 }
 
 // A frame of raw float video, planes green, blue, red, alpha, as host pixels; read here by
