@@ -5,7 +5,7 @@
 // while it plays and the chosen quality once it is paused, and the command for the keyed
 // sequence run as it is.
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdirSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -13,7 +13,7 @@ import {
   decodePng, firstDifference, launchChromium, renderWithRenderer, run, scratchFolder, serve, settings,
 } from './support.mjs';
 import {
-  commandBoxRender, openPage, quality, rendersSoFar, savedPng, settled, typeValue,
+  commandBoxRender, message, openPage, quality, rendersSoFar, savedPng, settled, typeValue,
 } from './page_support.mjs';
 
 let folder;
@@ -186,6 +186,25 @@ test('a WebM (VP9) clip, whose rate the file does not give: typed, then the fram
   const sequenceFrame = decodePng(join(cwd, 'out', 'frame.0021.png'));
   const expected = await renderWithRenderer(folder.path, 'webm-21', ['--rotation', '15'], (await ffmpegFrame(21, webm)).file);
   assert.equal(firstDifference(sequenceFrame.rgba, expected.rgba), null, 'the sequence\'s frame 21 is ffmpeg\'s frame 21 through the effect');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a movie the browser cannot play gets a message, and the page keeps its picture and works on', async () => {
+  const broken = join(folder.path, 'broken.mp4');
+  writeFileSync(broken, Buffer.concat([readFileSync(clip).subarray(0, 64), Buffer.alloc(20000, 0x5a)]));
+  const page = await openPage(chromium.browser, `${server.url}?rotation=15`);
+  await (await page.$('#file')).uploadFile(broken);
+  await page.waitForFunction(() => document.getElementById('message').className === 'error', { timeout: 60000 });
+  assert.match(await message(page), /broken\.mp4 could not be played by this browser.*The page keeps the picture it had/);
+  assert.equal(await page.$eval('#clip', (e) => e.hidden), true);
+  assert.match(await page.$eval('#picture-name', (e) => e.textContent), /Built-in test pattern/);
+  const since = await rendersSoFar(page);
+  await typeValue(page, '#rotation-number', '25');
+  await settled(page, since);
+  const saved = await savedPng(page, folder.path);
+  const expected = await renderWithRenderer(folder.path, 'after-broken', ['--rotation', '25']);
+  assert.equal(firstDifference(saved.rgba, expected.rgba), null);
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -85,7 +85,7 @@ function rateText(rate) {
   return rate.den === 1 ? String(rate.num) : `${rate.num}/${rate.den}`;
 }
 
-// The clip's player. hooks.frame(pixels, width, height, frame, playing) takes each frame the
+// The clip's player. hooks.frame(pixels, width, height, frame, playing, sought) takes each frame the
 // page is to render (the page keeps only the newest while it renders one, so the frames in
 // between are left out); hooks.seeking() is told that a frame is on its way; hooks.changed() is
 // told of a new frame count or rate.
@@ -106,7 +106,7 @@ function createClip(video, hooks) {
 
   const frameOf = (mediaTime) => Math.max(0, Math.round(mediaTime * clip.rate.num / clip.rate.den));
 
-  function grab(playing) {
+  function grab(playing, sought = false) {
     const width = video.videoWidth;
     const height = video.videoHeight;
     if (!width || !height) return;
@@ -117,7 +117,7 @@ function createClip(video, hooks) {
     }
     context.drawImage(video, 0, 0, width, height);
     const pixels = context.getImageData(0, 0, width, height).data;
-    hooks.frame(pixels, width, height, clip.frame, playing);
+    hooks.frame(pixels, width, height, clip.frame, playing, sought);
   }
 
   let lastMediaTime = -1;
@@ -159,7 +159,7 @@ function createClip(video, hooks) {
     clip.frame = Math.min(Math.floor(video.currentTime * clip.rate.num / clip.rate.den), Math.max(clip.frames - 1, 0));
     clip.playing = false;
     grabbedAfter = seeks;
-    grab(false);
+    grab(false, true);
   });
 
   clip.open = async (file) => {
@@ -192,10 +192,14 @@ function createClip(video, hooks) {
   // The middle of frame f's time, so that the frame shown is f whatever the rounding.
   clip.seek = (frame) => {
     const f = Math.min(Math.max(Math.round(frame), 0), Math.max(clip.frames - 1, 0));
+    hooks.seeking();  // at once: the seeking event comes a task later
     video.currentTime = (f + 0.5) * clip.rate.den / clip.rate.num;
   };
   clip.play = () => video.play();
-  clip.pause = () => video.pause();
+  clip.pause = () => {
+    if (!video.paused) hooks.seeking();  // the paused frame's seek follows the pause event
+    video.pause();
+  };
   clip.setRate = (rate) => {
     clip.rate = rate;
     clip.rateSource = 'typed';

@@ -424,9 +424,9 @@ async function usePicture(file) {
 
 async function useClip(file) {
   const clip = state.clip ??= createClip($('video'), {
-    frame: (pixels, width, height, frame, playing) => {
+    frame: (pixels, width, height, frame, playing, sought) => {
       if (!state.clipActive) return;  // a picture or the pattern has taken the clip's place
-      state.awaitingFrame = false;
+      if (playing || sought) state.awaitingFrame = false;  // a seek's own frame, or playing on
       if (width * height > maxPixels) {
         say(tooLarge(clip.name, width, height).message, 'error');
         return;
@@ -448,7 +448,13 @@ async function useClip(file) {
   $('clip').hidden = false;
   state.clipActive = true;
   $('frame').value = '0';
-  await clip.open(file);
+  try {
+    await clip.open(file);
+  } catch (error) {
+    // No clip then: the bar goes, and the picture on screen stays.
+    stopClip();
+    throw error;
+  }
   $('range-from').value = '0';
   $('range-to').value = String(clip.frames - 1);
 }
