@@ -61,14 +61,18 @@ inline int32_t saturatingNarrow(int64_t value) {
 // rounding cannot carry a sum outside the range back in. So the same result comes from the
 // exact sum in int64 whenever both terms are small enough for it, which is the short path
 // taken for every ordinary position; the rest (huge values, infinities, NaN) go through double.
-inline int32_t fixedSamplePosition(double layerPosition, double layerToFixed, int64_t fixedOffset) {
+// fixedPositionOfScaled takes the product layerPosition x layerToFixed already made.
+inline int32_t fixedPositionOfScaled(double scaled, int64_t fixedOffset) {
   constexpr double kTwo62 = 4611686018427387904.0;
   constexpr int64_t kTwo53 = int64_t{1} << 53;
-  const double scaled = layerPosition * layerToFixed;
   if (std::fabs(scaled) < kTwo62 && fixedOffset <= kTwo53 && fixedOffset >= -kTwo53) {
     return saturatingNarrow(static_cast<int64_t>(scaled) + fixedOffset);
   }
   return saturatingTruncate(truncateTowardZero(scaled) + static_cast<double>(fixedOffset));
+}
+
+inline int32_t fixedSamplePosition(double layerPosition, double layerToFixed, int64_t fixedOffset) {
+  return fixedPositionOfScaled(layerPosition * layerToFixed, fixedOffset);
 }
 
 }  // namespace tesselon

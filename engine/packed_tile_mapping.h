@@ -1,18 +1,19 @@
 #pragma once
 // The kernels' per-pixel steps with both axes at once, x in the low and y in the high lane of an
-// SSE2 register: one division, one truncation and one correction serve the two axes. Each lane
-// operation is the IEEE double operation of the scalar steps (tile_cell_mapping.h, the nearest
-// side and the fade of tile_kernels.h), in the same order, so each lane has their bits. Where the
-// two could differ is the truncation, done here through int32, exact only below 2^31 in
-// magnitude: a value that int32 cannot hold (huge, infinite or NaN) converts to INT32_MIN, and
-// where that appears the function reports failure and the kernel takes the scalar steps. The
-// steps that choose by lane (the remainder's correction, the fade's terms, the neighbour's
+// SSE2 register: one division, one truncation and one correction serve the two axes. The
+// arithmetic is tile_arithmetic.h's, with AxisPairLane as its lane type, so each lane has the
+// scalar steps' bits (tile_cell_mapping.h, the nearest side and the fade of tile_kernels.h).
+// Where the two could differ is the truncation, done here through int32, exact only below 2^31
+// in magnitude: a value that int32 cannot hold (huge, infinite or NaN) converts to INT32_MIN,
+// and where that appears the function reports failure and the kernel takes the scalar steps.
+// The steps that choose by lane (the remainder's correction, the fade's terms, the neighbour's
 // centre) select whole values by mask, so they add no rounding either.
 #include <emmintrin.h>
 
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/tile_arithmetic.h"
 #include "engine/tile_geometry.h"
 #include "engine/tile_kernels.h"
 #include "engine/truncation_sse2.h"
@@ -37,9 +38,10 @@ namespace packed {
 inline __m128d pairAt(const double& first) { return _mm_loadu_pd(&first); }
 inline double lowOf(__m128d pair) { return _mm_cvtsd_f64(pair); }
 inline double highOf(__m128d pair) { return _mm_cvtsd_f64(_mm_unpackhi_pd(pair, pair)); }
-inline __m128d magnitudes(__m128d pair) { return _mm_andnot_pd(_mm_set1_pd(-0.0), pair); }
-inline __m128d select(__m128d mask, __m128d ifSet, __m128d ifClear) {
-  return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, ifClear));
+// Whether any lane of a comparison's mask is set.
+template <typename Mask>
+inline bool anyLane(Mask mask) {
+  return _mm_movemask_pd(reinterpret_cast<__m128d>(mask)) != 0;
 }
 
 // A truncation of either lane that int32 could not hold (or exactly -2^31, left to the scalar
@@ -49,6 +51,20 @@ inline bool anyInt32Min(__m128i converted) {
 }
 
 }  // namespace packed
+
+// tile_arithmetic.h's lane type for the two axes of one pixel. Its values are __m128d's lanes
+// without the intrinsics type's aliasing attribute, which a template argument cannot carry.
+using AxisPair = double __attribute__((vector_size(16)));
+using AxisMask = int64_t __attribute__((vector_size(16)));  // a comparison's result
+
+struct AxisPairLane {
+  template <typename Mask>
+  static AxisPair select(Mask mask, AxisPair ifSet, AxisPair ifClear) {
+    return mask ? ifSet : ifClear;
+  }
+  static AxisPair magnitude(AxisPair pair) { return _mm_andnot_pd(_mm_set1_pd(-0.0), pair); }
+  static AxisPair splat(double c) { return _mm_set1_pd(c); }
+};
 
 struct PackedCell {
   __m128d local;   // (lx, ly)
@@ -61,13 +77,12 @@ struct PackedCell {
 inline bool packedCellsAlongAxes(__m128d position, double tileSize, double halfTile, __m128d& index,
                                  __m128d& local) {
   const __m128d tile = _mm_set1_pd(tileSize);
-  const __m128i truncated = truncatedToInt32(_mm_div_pd(position, tile));
+  const __m128i truncated = truncatedToInt32(position / tile);
   if (packed::anyInt32Min(truncated)) return false;
-  index = _mm_cvtepi32_pd(truncated);
-  const __m128d remainder = _mm_sub_pd(position, _mm_mul_pd(index, tile));
-  const __m128d negative = _mm_cmplt_pd(remainder, _mm_setzero_pd());
-  index = _mm_sub_pd(index, _mm_and_pd(negative, _mm_set1_pd(1.0)));
-  local = _mm_sub_pd(packed::select(negative, _mm_add_pd(remainder, tile), remainder), _mm_set1_pd(halfTile));
+  const AxisCellOf<AxisPair> cell = axisCellFromTruncatedQuotient<AxisPairLane>(
+      AxisPair(position), AxisPair(_mm_cvtepi32_pd(truncated)), AxisPair(tile), AxisPair(_mm_set1_pd(halfTile)));
+  index = cell.index;
+  local = cell.local;
   return true;
 }
 
@@ -76,10 +91,10 @@ inline bool packedTileCellOf(const TileMapRecord& r, int32_t x, int32_t y, Packe
   const __m128d pixel = _mm_cvtepi32_pd(_mm_unpacklo_epi32(_mm_cvtsi32_si128(x), _mm_cvtsi32_si128(y)));
   const __m128d centre = packed::pairAt(r.centerX);
   const __m128d position =
-      _mm_add_pd(_mm_sub_pd(_mm_mul_pd(pixel, packed::pairAt(r.pixelToLayerX)), centre), _mm_set1_pd(r.halfTile));
+      cellAxisPositionOf(pixel, packed::pairAt(r.pixelToLayerX), centre, _mm_set1_pd(r.halfTile));
   __m128d index;
   if (!packedCellsAlongAxes(position, r.tileSize, r.halfTile, index, cell.local)) return false;
-  cell.centre = _mm_add_pd(_mm_mul_pd(index, _mm_set1_pd(r.tileSize)), centre);
+  cell.centre = cellCentreOf(index, _mm_set1_pd(r.tileSize), centre);
   return true;
 }
 
@@ -87,7 +102,7 @@ inline bool packedTileCellOf(const TileMapRecord& r, int32_t x, int32_t y, Packe
 inline __m128d packedSourceOffsetOf(const TileMapRecord& r, __m128d local) {
   const __m128d lx = _mm_unpacklo_pd(local, local);
   const __m128d ly = _mm_unpackhi_pd(local, local);
-  return _mm_add_pd(_mm_mul_pd(ly, packed::pairAt(r.m01)), _mm_mul_pd(lx, packed::pairAt(r.m00)));
+  return sourceOffsetOfTerms(offsetTermOf(ly, packed::pairAt(r.m01)), offsetTermOf(lx, packed::pairAt(r.m00)));
 }
 
 struct FixedPosition {
@@ -107,7 +122,7 @@ inline bool shiftedFitsInInt32(int32_t truncated, int64_t offset, int32_t& sum) 
 // Where the sum fits in int32 it is an integer that the scalar steps' double sum holds exactly,
 // and their saturation leaves it alone. False otherwise.
 inline bool packedSamplePositionOf(const TileMapRecord& r, __m128d uv, __m128d centre, FixedPosition& position) {
-  const __m128i truncated = truncatedToInt32(_mm_mul_pd(_mm_add_pd(uv, centre), packed::pairAt(r.layerToFixedX)));
+  const __m128i truncated = truncatedToInt32(scaledSamplePositionOf(uv, centre, packed::pairAt(r.layerToFixedX)));
   if (packed::anyInt32Min(truncated)) return false;
   // Images that share their origin (the usual case) need no sum.
   if ((r.fixedOffsetX | r.fixedOffsetY) == 0) {
@@ -118,23 +133,18 @@ inline bool packedSamplePositionOf(const TileMapRecord& r, __m128d uv, __m128d c
          shiftedFitsInInt32(_mm_cvtsi128_si32(_mm_shuffle_epi32(truncated, 1)), r.fixedOffsetY, position.y);
 }
 
-// u > limitX or -limitX > u, or the same in v. For every u and limit, NaNs and zeros of either
-// sign included, that is |u| > limitX.
+// Outside the tile's square along either axis.
 inline bool packedOutsideClip(const TileMapRecord& r, __m128d uv) {
-  return _mm_movemask_pd(_mm_cmpgt_pd(packed::magnitudes(uv), packed::pairAt(r.limitX))) != 0;
+  return packed::anyLane(outsideAlongAxis<AxisPairLane>(uv, packed::pairAt(r.limitX)));
 }
 
-// edgeFadeFactor: each axis's term where it lies beyond halfTile, else 1, and their product. A
-// term times 1 is that term, so the product has the bits of the scalar form's one or two steps.
+// edgeFadeFactor, with both axes' terms at once; where neither axis lies beyond halfTile the
+// factor is 1 without them.
 inline double packedEdgeFadeFactor(const TileMapRecord& r, __m128d uv) {
   const __m128d half = _mm_set1_pd(r.halfTile);
-  const __m128d distance = packed::magnitudes(uv);
-  const __m128d beyond = _mm_cmpgt_pd(distance, half);
-  if (_mm_movemask_pd(beyond) == 0) return 1;
-  const __m128d one = _mm_set1_pd(1.0);
-  const __m128d terms = _mm_sub_pd(one, _mm_mul_pd(_mm_sub_pd(distance, half), packed::pairAt(r.fadeRateX)));
-  const __m128d factors = packed::select(beyond, terms, one);
-  return packed::lowOf(factors) * packed::highOf(factors);
+  if (!packed::anyLane(AxisPairLane::magnitude(uv) > half)) return 1;
+  const __m128d terms = edgeFadeTermOf<AxisPairLane>(uv, half, packed::pairAt(r.fadeRateX));
+  return edgeFadeFactorOf(packed::lowOf(terms), packed::highOf(terms));
 }
 
 // The pixel seen from the neighbour across a side (not None): (u, v) plus the side's step pair,
@@ -155,7 +165,7 @@ inline PackedView packedNeighbourViewOf(const TileMapRecord& r, NeighbourSide si
   // x + (-t) is x - t exactly.
   const __m128d moved = _mm_add_pd(centre, _mm_xor_pd(_mm_set1_pd(r.tileSize), _mm_load_pd(kSignOfMove[step])));
   const __m128d lane = _mm_load_pd(reinterpret_cast<const double*>(kMovedLane[step]));
-  return {_mm_add_pd(own, stepPair), packed::select(lane, moved, centre)};
+  return {_mm_add_pd(own, stepPair), AxisPairLane::select(reinterpret_cast<AxisMask>(lane), moved, centre)};
 }
 
 }  // namespace tesselon

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/pixel_types.h"
+#include "engine/tile_arithmetic.h"
 
 namespace tesselon {
 
@@ -14,20 +15,20 @@ inline void blendOver8(const Pixel8& topPixel, const Pixel8& bottomPixel, Pixel8
   const Pixel8 bottom = bottomPixel;
   const uint32_t a = bottom.alpha;
   const uint32_t b = top.alpha;
-  if (a == 0 || b == kFull8) {
+  if (blendTakesTop8(a, b)) {
     out = top;
     return;
   }
-  if (b == 0) {
+  if (blendTakesBottom8(b)) {
     out = bottom;
     return;
   }
-  const uint32_t d = kFull8 * b;        // the top's weight, times 255
-  const uint32_t e = a * (kFull8 - b);  // the bottom's weight, times 255
+  const BlendWeights8<uint32_t> weights = blendWeights8(a, b);
   const auto mix = [&](uint32_t topChannel, uint32_t bottomChannel) {
-    return static_cast<uint8_t>((topChannel * d + bottomChannel * e) / (d + e));
+    return static_cast<uint8_t>(
+        blendedChannel8<IntegerChannelLane>(topChannel, bottomChannel, weights, weights.top + weights.bottom));
   };
-  out.alpha = static_cast<uint8_t>(b + a - (a * b / kFull8));
+  out.alpha = static_cast<uint8_t>(blendedAlpha8<IntegerChannelLane>(a, b));
   out.red = mix(top.red, bottom.red);
   out.green = mix(top.green, bottom.green);
   out.blue = mix(top.blue, bottom.blue);

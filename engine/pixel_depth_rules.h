@@ -7,15 +7,14 @@
 #include "engine/fixed_point.h"
 #include "engine/pixel_blend.h"
 #include "engine/pixel_types.h"
+#include "engine/tile_arithmetic.h"
 
 namespace tesselon {
 
-// alpha x factor truncated toward zero. Within the clip limits the factor lies in [0, 1]
-// (give or take rounding), so the clamp only keeps a malformed record from wrapping alpha.
+// alpha x factor truncated toward zero and held to [0, alpha].
 template <typename Channel>
 Channel fadedIntegerAlpha(Channel alpha, double factor) {
-  const int32_t faded = saturatingTruncate(static_cast<double>(alpha) * factor);
-  return static_cast<Channel>(std::clamp<int32_t>(faded, 0, alpha));
+  return static_cast<Channel>(fadedIntegerAlphaOf<ScalarLane>(static_cast<double>(alpha), factor));
 }
 
 template <typename Pixel>

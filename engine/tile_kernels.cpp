@@ -15,7 +15,7 @@ namespace {
 // ---- One axis at a time.
 
 bool outsideClip(const TileMapRecord& r, double u, double v) {
-  return u > r.limitX || -r.limitX > u || v > r.limitY || -r.limitY > v;
+  return outsideAlongAxis<ScalarLane>(u, r.limitX) || outsideAlongAxis<ScalarLane>(v, r.limitY);
 }
 
 template <typename Pixel>

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/pixel_types.h"
+#include "engine/tile_arithmetic.h"
 #include "engine/tile_geometry.h"
 
 namespace tesselon {
@@ -34,19 +35,16 @@ enum class NeighbourSide : int32_t { None = 0, Right = 3, Bottom = 6, Left = 9, 
 // Inline, like the fade below, because the cut kernels apply it on every pixel.
 inline NeighbourSide neighbourSideOf(bool overlap, double lx, double ly) {
   if (!overlap) return NeighbourSide::None;
-  if (!(ly * ly + lx * lx > 0)) return NeighbourSide::None;  // the tile's centre (or a NaN)
-  if (ly + lx > 0) return ly > lx ? NeighbourSide::Bottom : NeighbourSide::Right;
-  return ly > lx ? NeighbourSide::Left : NeighbourSide::Top;
+  const SideTestsOf<double> tests = sideTestsOf(lx, ly);
+  if (!tests.hasSide) return NeighbourSide::None;
+  if (tests.forward) return tests.below ? NeighbourSide::Bottom : NeighbourSide::Right;
+  return tests.below ? NeighbourSide::Left : NeighbourSide::Top;
 }
 
 // The antialiased edge of a cut tile: alpha falls linearly from halfTile to the clip limit.
 inline double edgeFadeFactor(const TileMapRecord& record, double u, double v) {
-  double factor = 1;
-  const double au = std::fabs(u);
-  const double av = std::fabs(v);
-  if (au > record.halfTile) factor = 1 - (au - record.halfTile) * record.fadeRateX;
-  if (av > record.halfTile) factor = factor * (1 - (av - record.halfTile) * record.fadeRateY);
-  return factor;
+  return edgeFadeFactorOf(edgeFadeTermOf<ScalarLane>(u, record.halfTile, record.fadeRateX),
+                          edgeFadeTermOf<ScalarLane>(v, record.halfTile, record.fadeRateY));
 }
 
 }  // namespace tesselon

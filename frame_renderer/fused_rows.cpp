@@ -19,11 +19,13 @@ void ColumnTerms::compute(const TileMapRecord& r) {
   for (std::size_t x = 0; x < stride_; ++x) {
     // tileCellOf's column, step for step.
     const int32_t column = int32_t(std::min<std::size_t>(x, std::size_t(width_) - 1));
-    const AxisCell cell = cellAlongAxis(column * r.pixelToLayerX - r.centerX + r.halfTile, r.tileSize, r.halfTile);
+    const AxisCell cell =
+        cellAlongAxis(cellAxisPositionOf(double(column), r.pixelToLayerX, r.centerX, r.halfTile), r.tileSize,
+                      r.halfTile);
     local[x] = cell.local;
-    centre[x] = cell.index * r.tileSize + r.centerX;
-    localM00[x] = cell.local * r.m00;
-    localM10[x] = cell.local * r.m10;
+    centre[x] = cellCentreOf(cell.index, r.tileSize, r.centerX);
+    localM00[x] = offsetTermOf(cell.local, r.m00);
+    localM10[x] = offsetTermOf(cell.local, r.m10);
   }
 }
 

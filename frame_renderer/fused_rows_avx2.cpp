@@ -5,6 +5,7 @@
 
 #include <immintrin.h>
 
+#include "engine/tile_arithmetic.h"
 #include "engine/tile_cell_mapping.h"
 #include "frame_renderer/fused_rows.h"
 #include "frame_renderer/fused_rows_lanes.h"

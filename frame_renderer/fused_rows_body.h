@@ -2,10 +2,12 @@
 // instruction set's file includes it inside its own namespace after defining kLanes and
 // switching the compiler to that set, so the same source becomes SSE2, AVX2 and AVX-512 code.
 // Every lane does what the per-pixel kernel does for its pixel (see fused_rows.h for why the
-// bytes are the same); lanes that the vector form cannot take are done by that kernel.
+// bytes are the same): the mapping, the clip, the fade and the blend are the kernels' own
+// arithmetic (engine/tile_arithmetic.h) with Lanes below as its lane type; lanes that the vector
+// form cannot take are done by that kernel.
 //
 // No include guard: included once per instruction set. The includer has included <cstdint>,
-// <cstring>, "engine/tile_cell_mapping.h", "frame_renderer/fused_rows.h" and
+// <cstring>, "engine/tile_arithmetic.h", "engine/tile_cell_mapping.h", "frame_renderer/fused_rows.h" and
 // "pixel_services/area_taps.h" before switching the instruction set, so that their inline
 // functions are compiled for the baseline wherever they are not inlined here.
 
@@ -50,10 +52,25 @@ inline Ints truncated(Doubles v) { return __builtin_convertvector(v, Ints); }
 inline Ints narrowed(Masks m) { return __builtin_convertvector(m, Ints); }
 inline Masks asWide(Ints m) { return __builtin_convertvector(m, Masks); }
 
-// min(v, limit) and max(v, 0), with a NaN v giving the limit and 0 as the scalar forms'
-// comparisons do (a NaN compares false).
+// min(v, limit), with a NaN v giving the limit as the scalar forms' comparisons do (a NaN
+// compares false).
 inline Doubles atMost(Doubles v, Doubles limit) { return v < limit ? v : limit; }
-inline Doubles atLeastZero(Doubles v) { return v > 0.0 ? v : Doubles{}; }
+
+// engine/tile_arithmetic.h's lane type for kLanes pixels, with the 8-bit blend's integer steps
+// in double: its divisions as truncated double divisions, exact for numerators below 2^26 and
+// divisors below 2^17, and a b / 255 truncated as (a b + 1/2) x (1/255), where the half keeps
+// the product away from the integers, which the rounded reciprocal could otherwise carry it
+// below.
+inline Doubles truncatedDoubles(Doubles v) { return asDoubles(truncated(v)); }
+
+struct Lanes {
+  static Doubles select(Masks mask, Doubles ifSet, Doubles ifClear) { return mask ? ifSet : ifClear; }
+  static Doubles magnitude(Doubles v) { return magnitudes(v); }
+  static Doubles splat(double c) { return Doubles{} + c; }
+  static Doubles truncated(Doubles v) { return truncatedDoubles(v); }
+  static Doubles truncatedQuotient(Doubles numerator, Doubles divisor) { return truncatedDoubles(numerator / divisor); }
+  static Doubles productOver255(Doubles a, Doubles b) { return truncatedDoubles((a * b + 0.5) * (1.0 / 255.0)); }
+};
 
 // A sample or a pixel, each channel an integer 0..255 held in double.
 struct Channels {
@@ -294,45 +311,38 @@ struct LanePositions {
 };
 
 inline LanePositions positionsOf(const TileMapRecord& r, Doubles u, Doubles cx, Doubles v, Doubles cy) {
-  const Doubles sx = (u + cx) * r.layerToFixedX;
-  const Doubles sy = (v + cy) * r.layerToFixedY;
+  const Doubles sx = scaledSamplePositionOf(u, cx, r.layerToFixedX);
+  const Doubles sy = scaledSamplePositionOf(v, cy, r.layerToFixedY);
   const Masks valid = (magnitudes(sx) < kTwo31) & (magnitudes(sy) < kTwo31);
   return {truncated(valid ? sx : Doubles{}), truncated(valid ? sy : Doubles{}), valid};
 }
 
-// edgeFadeFactor through packedEdgeFadeFactor's terms, and fadedIntegerAlpha where the factor
-// is below 1 and the sample has alpha.
+// edgeFadeFactor, and fadedIntegerAlpha where the factor is below 1 and the sample has alpha.
 inline Doubles fadedAlpha(const TileMapRecord& r, Doubles u, Doubles v, Doubles alpha) {
-  const Doubles au = magnitudes(u), av = magnitudes(v);
-  const Doubles termX = 1.0 - (au - r.halfTile) * r.fadeRateX;
-  const Doubles termY = 1.0 - (av - r.halfTile) * r.fadeRateY;
-  const Doubles factor = (au > r.halfTile ? termX : splat(1.0)) * (av > r.halfTile ? termY : splat(1.0));
-  const Doubles faded = asDoubles(truncated(atMost(atLeastZero(alpha * factor), alpha)));
+  const Doubles factor = edgeFadeFactorOf(edgeFadeTermOf<Lanes>(u, r.halfTile, r.fadeRateX),
+                                          edgeFadeTermOf<Lanes>(v, r.halfTile, r.fadeRateY));
+  const Doubles faded = fadedIntegerAlphaOf<Lanes>(alpha, factor);
   return ((alpha != 0.0) & (factor < 1.0)) ? faded : alpha;
 }
 
 inline Masks outsideClip(const TileMapRecord& r, Doubles u, Doubles v) {
-  return (magnitudes(u) > r.limitX) | (magnitudes(v) > r.limitY);
+  return outsideAlongAxis<Lanes>(u, r.limitX) | outsideAlongAxis<Lanes>(v, r.limitY);
 }
 
-// blendOver8, lane by lane: its integer divisions as truncated double divisions, exact for
-// numerators below 2^26 and divisors below 2^17.
+// blendOver8, lane by lane: the choices by mask, and a divisor of 1 where a lane does not mix.
 inline Channels blendedOver(const Channels& top, const Channels& bottom) {
   const Doubles a = bottom.alpha;
   const Doubles b = top.alpha;
-  const Masks takeTop = (a == 0.0) | (b == 255.0);
-  const Masks takeBottom = ~takeTop & (b == 0.0);
+  const Masks takeTop = blendTakesTop8(a, b);
+  const Masks takeBottom = ~takeTop & blendTakesBottom8(b);
   const Masks mixes = ~(takeTop | takeBottom);
-  const Doubles d = 255.0 * b;
-  const Doubles e = a * (255.0 - b);
-  const Doubles divisor = mixes ? d + e : splat(1.0);
+  const BlendWeights8<Doubles> weights = blendWeights8(a, b);
+  const Doubles divisor = mixes ? weights.top + weights.bottom : splat(1.0);
   auto mix = [&](Doubles topChannel, Doubles bottomChannel) {
-    return asDoubles(truncated((topChannel * d + bottomChannel * e) / divisor));
+    return blendedChannel8<Lanes>(topChannel, bottomChannel, weights, divisor);
   };
-  // a b / 255 truncated, as (a b + 1/2) x (1/255): the half keeps the product away from the
-  // integers, which the rounded reciprocal could otherwise carry it below.
-  const Channels mixed{b + a - asDoubles(truncated((a * b + 0.5) * (1.0 / 255.0))), mix(top.red, bottom.red),
-                       mix(top.green, bottom.green), mix(top.blue, bottom.blue)};
+  const Channels mixed{blendedAlpha8<Lanes>(a, b), mix(top.red, bottom.red), mix(top.green, bottom.green),
+                       mix(top.blue, bottom.blue)};
   return chosen(takeTop, top, chosen(takeBottom, bottom, mixed));
 }
 
@@ -351,9 +361,10 @@ struct LaneCells {
 };
 
 inline LaneCells cellsOf(const ColumnTerms& columns, int32_t x0, double lyM01, double lyM11) {
-  // sourceOffsetOf's sums (ly m01 + lx m00, ly m11 + lx m10) with the column products made once.
+  // sourceOffsetOf's sums with the column products made once.
   return {loadDoubles(columns.local() + x0), loadDoubles(columns.centre() + x0),
-          lyM01 + loadDoubles(columns.localM00() + x0), lyM11 + loadDoubles(columns.localM10() + x0)};
+          sourceOffsetOfTerms(lyM01, loadDoubles(columns.localM00() + x0)),
+          sourceOffsetOfTerms(lyM11, loadDoubles(columns.localM10() + x0))};
 }
 
 struct RowTerms {
@@ -362,8 +373,10 @@ struct RowTerms {
 
 inline RowTerms rowTermsOf(const TileMapRecord& r, int32_t y) {
   // tileCellOf's row, step for step.
-  const AxisCell cell = cellAlongAxis(y * r.pixelToLayerY - r.centerY + r.halfTile, r.tileSize, r.halfTile);
-  return {cell.local, cell.index * r.tileSize + r.centerY, cell.local * r.m01, cell.local * r.m11};
+  const AxisCell cell =
+      cellAlongAxis(cellAxisPositionOf(double(y), r.pixelToLayerY, r.centerY, r.halfTile), r.tileSize, r.halfTile);
+  return {cell.local, cellCentreOf(cell.index, r.tileSize, r.centerY), offsetTermOf(cell.local, r.m01),
+          offsetTermOf(cell.local, r.m11)};
 }
 
 // Writes the batch's words, with the lanes marked in `perPixel` from the per-pixel kernel.
@@ -414,10 +427,10 @@ void cutRow(const FusedFrame& frame, const Frame& f, int32_t y) {
 
     if (r.overlap) {
       // neighbourSideOf: the nearest edge by the cell's diagonals; none at the centre (or NaN).
-      const Doubles lx = cells.lx;
-      const Masks hasSide = (ly * ly + lx * lx) > 0.0;
-      const Masks forward = (ly + lx) > 0.0;
-      const Masks below = ly > lx;
+      const SideTestsOf<Doubles> side = sideTestsOf(cells.lx, ly);
+      const Masks hasSide = side.hasSide;
+      const Masks forward = side.forward;
+      const Masks below = side.below;
       const Masks right = hasSide & forward & ~below;
       const Masks bottom = hasSide & forward & below;
       const Masks left = hasSide & ~forward & below;
