@@ -3,8 +3,8 @@
 // switching the compiler to that set, so the same source becomes SSE2, AVX2 and AVX-512 code.
 // Every lane does what the per-pixel kernel does for its pixel (see fused_rows.h for why the
 // bytes are the same): the mapping, the clip, the fade and the blend are the kernels' own
-// arithmetic (engine/tile_arithmetic.h) with Lanes below as its lane type; lanes that the vector
-// form cannot take are done by that kernel.
+// arithmetic (engine/tile_arithmetic.h), in this instruction set's copy (steps below) with Lanes
+// as its lane type; lanes that the vector form cannot take are done by that kernel.
 //
 // No include guard: included once per instruction set. The includer has included <cstdint>,
 // <cstring>, "engine/tile_arithmetic.h", "engine/tile_cell_mapping.h", "frame_renderer/fused_rows.h" and
@@ -19,6 +19,11 @@
 #endif
 
 namespace {
+
+// This instruction set's copy of the kernels' arithmetic.
+namespace steps {
+#include "engine/tile_arithmetic_steps.h"
+}  // namespace steps
 
 using Doubles = double __attribute__((vector_size(kLanes * sizeof(double))));
 using Masks = int64_t __attribute__((vector_size(kLanes * sizeof(int64_t))));
@@ -56,21 +61,18 @@ inline Masks asWide(Ints m) { return __builtin_convertvector(m, Masks); }
 // compares false).
 inline Doubles atMost(Doubles v, Doubles limit) { return v < limit ? v : limit; }
 
-// engine/tile_arithmetic.h's lane type for kLanes pixels, with the 8-bit blend's integer steps
-// in double: its divisions as truncated double divisions, exact for numerators below 2^26 and
-// divisors below 2^17, and a b / 255 truncated as (a b + 1/2) x (1/255), where the half keeps
-// the product away from the integers, which the rounded reciprocal could otherwise carry it
-// below.
 inline Doubles truncatedDoubles(Doubles v) { return asDoubles(truncated(v)); }
 
+// engine/tile_arithmetic.h's lane type for kLanes pixels.
 struct Lanes {
   static Doubles select(Masks mask, Doubles ifSet, Doubles ifClear) { return mask ? ifSet : ifClear; }
   static Doubles magnitude(Doubles v) { return magnitudes(v); }
   static Doubles splat(double c) { return Doubles{} + c; }
   static Doubles truncated(Doubles v) { return truncatedDoubles(v); }
-  static Doubles truncatedQuotient(Doubles numerator, Doubles divisor) { return truncatedDoubles(numerator / divisor); }
-  static Doubles productOver255(Doubles a, Doubles b) { return truncatedDoubles((a * b + 0.5) * (1.0 / 255.0)); }
 };
+
+// The 8-bit blend's integer steps in double.
+using ChannelLanes = steps::DoubleChannelLane<Lanes>;
 
 // A sample or a pixel, each channel an integer 0..255 held in double.
 struct Channels {
@@ -311,38 +313,38 @@ struct LanePositions {
 };
 
 inline LanePositions positionsOf(const TileMapRecord& r, Doubles u, Doubles cx, Doubles v, Doubles cy) {
-  const Doubles sx = scaledSamplePositionOf(u, cx, r.layerToFixedX);
-  const Doubles sy = scaledSamplePositionOf(v, cy, r.layerToFixedY);
+  const Doubles sx = steps::scaledSamplePositionOf(u, cx, r.layerToFixedX);
+  const Doubles sy = steps::scaledSamplePositionOf(v, cy, r.layerToFixedY);
   const Masks valid = (magnitudes(sx) < kTwo31) & (magnitudes(sy) < kTwo31);
   return {truncated(valid ? sx : Doubles{}), truncated(valid ? sy : Doubles{}), valid};
 }
 
 // edgeFadeFactor, and fadedIntegerAlpha where the factor is below 1 and the sample has alpha.
 inline Doubles fadedAlpha(const TileMapRecord& r, Doubles u, Doubles v, Doubles alpha) {
-  const Doubles factor = edgeFadeFactorOf(edgeFadeTermOf<Lanes>(u, r.halfTile, r.fadeRateX),
-                                          edgeFadeTermOf<Lanes>(v, r.halfTile, r.fadeRateY));
-  const Doubles faded = fadedIntegerAlphaOf<Lanes>(alpha, factor);
+  const Doubles factor = steps::edgeFadeFactorOf(steps::edgeFadeTermOf<Lanes>(u, r.halfTile, r.fadeRateX),
+                                                 steps::edgeFadeTermOf<Lanes>(v, r.halfTile, r.fadeRateY));
+  const Doubles faded = steps::fadedIntegerAlphaOf<Lanes>(alpha, factor);
   return ((alpha != 0.0) & (factor < 1.0)) ? faded : alpha;
 }
 
 inline Masks outsideClip(const TileMapRecord& r, Doubles u, Doubles v) {
-  return outsideAlongAxis<Lanes>(u, r.limitX) | outsideAlongAxis<Lanes>(v, r.limitY);
+  return steps::outsideAlongAxis<Lanes>(u, r.limitX) | steps::outsideAlongAxis<Lanes>(v, r.limitY);
 }
 
 // blendOver8, lane by lane: the choices by mask, and a divisor of 1 where a lane does not mix.
 inline Channels blendedOver(const Channels& top, const Channels& bottom) {
   const Doubles a = bottom.alpha;
   const Doubles b = top.alpha;
-  const Masks takeTop = blendTakesTop8(a, b);
-  const Masks takeBottom = ~takeTop & blendTakesBottom8(b);
+  const Masks takeTop = steps::blendTakesTop8(a, b);
+  const Masks takeBottom = ~takeTop & steps::blendTakesBottom8(b);
   const Masks mixes = ~(takeTop | takeBottom);
-  const BlendWeights8<Doubles> weights = blendWeights8(a, b);
+  const BlendWeights8<Doubles> weights = steps::blendWeights8(a, b);
   const Doubles divisor = mixes ? weights.top + weights.bottom : splat(1.0);
   auto mix = [&](Doubles topChannel, Doubles bottomChannel) {
-    return blendedChannel8<Lanes>(topChannel, bottomChannel, weights, divisor);
+    return steps::blendedChannel8<ChannelLanes>(topChannel, bottomChannel, weights, divisor);
   };
-  const Channels mixed{blendedAlpha8<Lanes>(a, b), mix(top.red, bottom.red), mix(top.green, bottom.green),
-                       mix(top.blue, bottom.blue)};
+  const Channels mixed{steps::blendedAlpha8<ChannelLanes>(a, b), mix(top.red, bottom.red),
+                       mix(top.green, bottom.green), mix(top.blue, bottom.blue)};
   return chosen(takeTop, top, chosen(takeBottom, bottom, mixed));
 }
 
@@ -363,8 +365,8 @@ struct LaneCells {
 inline LaneCells cellsOf(const ColumnTerms& columns, int32_t x0, double lyM01, double lyM11) {
   // sourceOffsetOf's sums with the column products made once.
   return {loadDoubles(columns.local() + x0), loadDoubles(columns.centre() + x0),
-          sourceOffsetOfTerms(lyM01, loadDoubles(columns.localM00() + x0)),
-          sourceOffsetOfTerms(lyM11, loadDoubles(columns.localM10() + x0))};
+          steps::sourceOffsetOfTerms(lyM01, loadDoubles(columns.localM00() + x0)),
+          steps::sourceOffsetOfTerms(lyM11, loadDoubles(columns.localM10() + x0))};
 }
 
 struct RowTerms {
@@ -373,10 +375,10 @@ struct RowTerms {
 
 inline RowTerms rowTermsOf(const TileMapRecord& r, int32_t y) {
   // tileCellOf's row, step for step.
-  const AxisCell cell =
-      cellAlongAxis(cellAxisPositionOf(double(y), r.pixelToLayerY, r.centerY, r.halfTile), r.tileSize, r.halfTile);
-  return {cell.local, cellCentreOf(cell.index, r.tileSize, r.centerY), offsetTermOf(cell.local, r.m01),
-          offsetTermOf(cell.local, r.m11)};
+  const AxisCell cell = cellAlongAxis(steps::cellAxisPositionOf(double(y), r.pixelToLayerY, r.centerY, r.halfTile),
+                                      r.tileSize, r.halfTile);
+  return {cell.local, steps::cellCentreOf(cell.index, r.tileSize, r.centerY),
+          steps::offsetTermOf(cell.local, r.m01), steps::offsetTermOf(cell.local, r.m11)};
 }
 
 // Writes the batch's words, with the lanes marked in `perPixel` from the per-pixel kernel.
@@ -427,7 +429,7 @@ void cutRow(const FusedFrame& frame, const Frame& f, int32_t y) {
 
     if (r.overlap) {
       // neighbourSideOf: the nearest edge by the cell's diagonals; none at the centre (or NaN).
-      const SideTestsOf<Doubles> side = sideTestsOf(cells.lx, ly);
+      const SideTestsOf<Doubles> side = steps::sideTestsOf(cells.lx, ly);
       const Masks hasSide = side.hasSide;
       const Masks forward = side.forward;
       const Masks below = side.below;

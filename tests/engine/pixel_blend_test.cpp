@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/pixel_blend.h"
+#include "engine/tile_arithmetic.h"
 #include "tests/engine/engine_test_support.h"
 
 namespace tesselon {
@@ -44,6 +45,32 @@ const BlendCase<Pixel8> kBlend8Cases[] = {
 
 TEST(BlendOver8Test, Cases) {
   for (const auto& c : kBlend8Cases) expectBlend(c, blendOver8);
+}
+
+// The fused rows take the 8-bit blend's integer steps in doubles: a b / 255 through a rounded
+// reciprocal, and the channels' divisions rounded before they are truncated. Both must give the
+// integer steps' results for every pair of alphas that mixes, with channels at both ends and
+// between (the largest numerators and the quotients just below an integer among them).
+TEST(BlendOver8Test, TheStepsInDoublesGiveTheIntegerStepsForEveryPairOfAlphas) {
+  using InDoubles = DoubleChannelLane<ScalarLane>;
+  const uint32_t channels[] = {0, 1, 2, 3, 85, 127, 128, 170, 252, 253, 254, 255};
+  for (uint32_t a = 0; a <= 255; ++a) {
+    for (uint32_t b = 0; b <= 255; ++b) {
+      ASSERT_EQ(InDoubles::productOver255(double(a), double(b)), double(IntegerChannelLane::productOver255(a, b)))
+          << a << " x " << b;
+      if (blendTakesTop8(a, b) || blendTakesBottom8(b)) continue;
+      const BlendWeights8<uint32_t> weights = blendWeights8(a, b);
+      const BlendWeights8<double> doubleWeights = blendWeights8(double(a), double(b));
+      for (const uint32_t top : channels) {
+        for (const uint32_t bottom : channels) {
+          ASSERT_EQ(blendedChannel8<InDoubles>(double(top), double(bottom), doubleWeights,
+                                               doubleWeights.top + doubleWeights.bottom),
+                    double(blendedChannel8<IntegerChannelLane>(top, bottom, weights, weights.top + weights.bottom)))
+              << "alphas " << b << " over " << a << ", channels " << top << " over " << bottom;
+        }
+      }
+    }
+  }
 }
 
 const BlendCase<Pixel16> kBlend16Cases[] = {
