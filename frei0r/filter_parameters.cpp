@@ -53,9 +53,8 @@ double effectValueOf(const FilterParamDescription& d, double frei0rValue) {
   return mapped;
 }
 
-}  // namespace
-
-FilterParamDescription filterParamOf(const EffectParameter& p) {
+// An effect parameter's line: [0, 1] spans its slider range, or one turn from 0 for an angle.
+constexpr FilterParamDescription lineOf(const EffectParameter& p) {
   if (p.kind == EffectParameterKind::Checkbox) {
     return {p.name, FilterParamType::Bool, p.defaultValue != 0 ? 1.0 : 0.0, 0, 0, 0, 0, 0, 0, 0, p.unit, p.help};
   }
@@ -65,9 +64,14 @@ FilterParamDescription filterParamOf(const EffectParameter& p) {
           p.validMax,  p.sliderMin,             p.sliderMax,                      p.precision, p.unit, p.help};
 }
 
-const std::array<FilterParamDescription, kFilterParamCount> kFilterParams = [] {
+}  // namespace
+
+FilterParamDescription filterParamOf(const EffectParameter& p) { return lineOf(p); }
+
+// Made from the tables at compile time, so that it holds its values before any code runs.
+constinit const std::array<FilterParamDescription, kFilterParamCount> kFilterParams = [] {
   std::array<FilterParamDescription, kFilterParamCount> params{};
-  for (const EffectParameter& p : kEffectParameters) params[frei0rIndexOf(p.id)] = filterParamOf(p);
+  for (const EffectParameter& p : kEffectParameters) params[frei0rIndexOf(p.id)] = lineOf(p);
   params[static_cast<int>(FilterParam::Draft)] = {
       "Draft", FilterParamType::Bool, 0, 0, 0, 0, 0, 0, 0, 0, "",
       "Sample the picture bilinearly, which is faster, instead of averaging the area each output pixel covers"};
