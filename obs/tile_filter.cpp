@@ -95,6 +95,7 @@ class TileFilter {
     gs_texrender_destroy(drawn_);
     gs_stagesurface_destroy(staged_);
     gs_texture_destroy(output_);
+    gs_samplerstate_destroy(pointSampler_);
     obs_leave_graphics();
   }
 
@@ -342,10 +343,22 @@ class TileFilter {
       if (output_ == nullptr) return;
     }
     gs_texture_set_image(output_, pixels_.data(), width * 4, false);
+    // Point sampling: each pixel takes its own texel, where a linear sampler's coordinates, a
+    // hair off a texel's centre, would mix in a neighbour.
+    if (pointSampler_ == nullptr) {
+      gs_sampler_info point{};
+      point.filter = GS_FILTER_POINT;
+      point.address_u = GS_ADDRESS_CLAMP;
+      point.address_v = GS_ADDRESS_CLAMP;
+      point.address_w = GS_ADDRESS_CLAMP;
+      pointSampler_ = gs_samplerstate_create(&point);
+    }
     const bool srgb = gs_framebuffer_srgb_enabled();
     gs_enable_framebuffer_srgb(false);
     gs_effect_t* effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
-    gs_effect_set_texture(gs_effect_get_param_by_name(effect, "image"), output_);
+    gs_eparam_t* image = gs_effect_get_param_by_name(effect, "image");
+    gs_effect_set_texture(image, output_);
+    if (pointSampler_ != nullptr) gs_effect_set_next_sampler(image, pointSampler_);
     while (gs_effect_loop(effect, "Draw")) gs_draw_sprite(output_, 0, width, height);
     gs_enable_framebuffer_srgb(srgb);
   }
@@ -361,6 +374,7 @@ class TileFilter {
   gs_texrender_t* drawn_ = nullptr;
   gs_stagesurf_t* staged_ = nullptr;
   gs_texture_t* output_ = nullptr;
+  gs_samplerstate_t* pointSampler_ = nullptr;
   bool formatLogged_ = false;
   bool sizeLogged_ = false;  // written by whichever thread renders, one at a time
   bool draftsLogged_ = false;

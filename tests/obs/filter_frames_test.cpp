@@ -529,5 +529,38 @@ TEST_F(ObsFilter, LateFramesAreFollowedByDraftsThenByRendersBehind) {
   EXPECT_TRUE(shown(0) == full);
 }
 
+// 1920 x 1080: a frame is the renderer's bytes, and a synchronous source's output is what OBS
+// draws of the renderer's bytes (OBS's own drawing of a picture that large is 36 bytes a level
+// off it on Mesa's llvmpipe, the same with the filter and without).
+TEST_F(ObsFilter, LargeFramesAndSourcesAreTheRenderersBytes) {
+  constexpr uint32_t kWidth = 1920;
+  constexpr uint32_t kHeight = 1080;
+  const std::string values = R"("draft": true, "tile-size": 12, "rotation": 30, "horizontal-scale": 70)";
+  const std::string settings = "{\"draft-when-late\": false, " + values + "}";
+  const std::vector<uint8_t> picture = testPicture(kWidth, kHeight, false);
+  const std::vector<uint8_t> expected = renderedByRenderer(picture, kWidth, kHeight, "{" + values + "}");
+  Canvas canvas(kWidth, kHeight);
+  {
+    FrameSource frames;
+    const TileFilter filter(frames.source(), settings);
+    Probe probe(frames.source());
+    const Planes filtered = probe.capture([&] { frames.show(packedFrame(VIDEO_FORMAT_RGBA, kWidth, kHeight, picture)); });
+    ASSERT_EQ(filtered.planes.size(), 1u) << "no frame reached the probe";
+    EXPECT_EQ(difference(filtered.planes[0], expected, kWidth), "");
+  }
+  std::vector<uint8_t> drawnExpected;
+  {
+    PictureSource reference(kWidth, kHeight, swappedRedBlue(expected));
+    const Shown shown(reference.source());
+    canvas.nextFrame(8);
+    drawnExpected = canvas.nextFrame(2);
+  }
+  PictureSource source(kWidth, kHeight, swappedRedBlue(picture));
+  const TileFilter filter(source.source(), settings);
+  const Shown shown(source.source());
+  canvas.nextFrame(8);
+  EXPECT_EQ(difference(canvas.nextFrame(2), drawnExpected, kWidth), "");
+}
+
 }  // namespace
 }  // namespace tesselon::obs_testing

@@ -52,6 +52,7 @@ struct Picture {
   uint32_t width = 0, height = 0;
   std::vector<uint8_t> bgra;
   gs_texture_t* texture = nullptr;
+  gs_samplerstate_t* sampler = nullptr;  // point sampling: each pixel its own texel
 };
 
 Picture* pendingPicture = nullptr;  // handed from the constructor to create
@@ -66,12 +67,13 @@ void destroyPicture(void* data) {
   auto* picture = static_cast<Picture*>(data);
   obs_enter_graphics();
   gs_texture_destroy(picture->texture);
+  gs_samplerstate_destroy(picture->sampler);
   obs_leave_graphics();
   delete picture;
 }
 uint32_t pictureWidth(void* data) { return static_cast<Picture*>(data)->width; }
 uint32_t pictureHeight(void* data) { return static_cast<Picture*>(data)->height; }
-// Draws the picture's texels one to one, without sRGB conversion.
+// Draws the picture's texels one to one, point-sampled, without sRGB conversion.
 void renderPicture(void* data, gs_effect_t*) {
   auto* picture = static_cast<Picture*>(data);
   if (picture->texture == nullptr) {
@@ -80,8 +82,16 @@ void renderPicture(void* data, gs_effect_t*) {
   }
   const bool srgb = gs_framebuffer_srgb_enabled();
   gs_enable_framebuffer_srgb(false);
+  if (picture->sampler == nullptr) {
+    gs_sampler_info point{};
+    point.filter = GS_FILTER_POINT;
+    point.address_u = point.address_v = point.address_w = GS_ADDRESS_CLAMP;
+    picture->sampler = gs_samplerstate_create(&point);
+  }
   gs_effect_t* effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
-  gs_effect_set_texture(gs_effect_get_param_by_name(effect, "image"), picture->texture);
+  gs_eparam_t* image = gs_effect_get_param_by_name(effect, "image");
+  gs_effect_set_texture(image, picture->texture);
+  gs_effect_set_next_sampler(image, picture->sampler);
   while (gs_effect_loop(effect, "Draw")) gs_draw_sprite(picture->texture, 0, picture->width, picture->height);
   gs_enable_framebuffer_srgb(srgb);
 }
@@ -311,7 +321,7 @@ void FrameSource::show(const Planes& planes, bool flip) {
 }
 
 PictureSource::PictureSource(uint32_t width, uint32_t height, const std::vector<uint8_t>& bgra) {
-  pendingPicture = new Picture{width, height, bgra, nullptr};
+  pendingPicture = new Picture{width, height, bgra, nullptr, nullptr};
   source_ = obs_source_create("tesselon_test_picture", "picture", nullptr, nullptr);
 }
 
