@@ -44,6 +44,13 @@ inline Doubles magnitudes(Doubles v) {
   return reinterpret_cast<Doubles>(reinterpret_cast<Masks>(v) & INT64_MAX);
 }
 
+template <typename Mask>
+inline bool allOf(Mask m) {
+  bool all = true;
+  for (int i = 0; i < kLanes; ++i) all &= m[i] != 0;
+  return all;
+}
+
 inline bool anyOf(Masks m) {
   Masks folded = m;
   int64_t any = 0;
@@ -170,6 +177,27 @@ inline Channels bilinearLanes(const Frame& f, Ints x, Ints y, Masks active) {
   // Weights are integers summing to 2^32, every product and sum below 2^50: exact in double.
   const Doubles hx = asDoubles(fx), hy = asDoubles(fy);
   const Doubles gx = 65536.0 - hx, gy = 65536.0 - hy;
+  // Where the four taps have one alpha other than 0 (an opaque picture, away from its edges),
+  // the alphas cancel from the quotients: each colour is sum(w c) / 2^32 rounded, halves up, a
+  // sum below 2^40 that the power of two scales exactly, and alpha is the taps' own. So the
+  // batch needs no division when every lane has such taps.
+  const Words alphaDiffers = ((t00 ^ t10) | (t00 ^ t01) | (t00 ^ t11)) & 0xFFu;
+  if (allOf((alphaDiffers == 0u) & ((t00 & 0xFFu) != 0u))) {
+    Channels sum{};
+    auto add = [&sum](Words taps, Doubles weight) {
+      const Channels c = channelsOf(taps);
+      sum.red += weight * c.red;
+      sum.green += weight * c.green;
+      sum.blue += weight * c.blue;
+    };
+    add(t00, gx * gy);
+    add(t10, hx * gy);
+    add(t01, gx * hy);
+    add(t11, hx * hy);
+    auto rounded = [](Doubles weightedSum) { return truncatedDoubles(weightedSum * 0x1p-32 + 0.5); };
+    return {asDoubles(reinterpret_cast<Ints>(t00 & 0xFFu)), rounded(sum.red), rounded(sum.green),
+            rounded(sum.blue)};
+  }
   Channels sum{};
   auto add = [&sum](Words taps, Doubles weight) {
     const Channels c = channelsOf(taps);

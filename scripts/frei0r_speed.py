@@ -12,11 +12,15 @@ on all of them alike, once on all of the machine's cores and once with ffmpeg he
 (taskset), where the threads of both filters share it and the ratio is one of work done. A
 filter's time per frame is its pipeline's time less the pipeline's without a filter, divided
 by the frames; the fastest round of each counts. Prints the times and each filter's ratio to
-rotate's time per frame, against the targets: draft at most 1.2 x rotate on all cores and
-2.0 x on one, full quality at most 2.5 x on all cores.
+rotate's time per frame, against the targets: draft at most 0.7 x rotate on all cores and
+1.2 x on one, full quality at most 1.4 x on all cores and 2.5 x on one.
+
+With INPUT set to a picture file, the pipelines take that picture in place of testsrc2, read and
+scaled to 1920 x 1080 RGBA once and then repeated from memory, so that it costs nothing per
+frame: scripts/bench-photographs.sh makes photographs for it.
 
 Usage: scripts/frei0r_speed.py [BUILD_DIR]   (default build/release; the module is BUILD_DIR/frei0r)
-Environment: FRAMES (default 120; a quarter of them on one core), ROUNDS (default 5).
+Environment: FRAMES (default 120; a quarter of them on one core), ROUNDS (default 5), INPUT.
 """
 import os
 import subprocess
@@ -64,13 +68,23 @@ PIPELINES = [
 ]
 
 # (filter, on one core, largest ratio to rotate)
-TARGETS = {("tesselon draft", False): 1.2, ("tesselon draft", True): 2.0, ("tesselon full quality", False): 2.5}
+TARGETS = {("tesselon draft", False): 0.7, ("tesselon draft", True): 1.2, ("tesselon full quality", False): 1.4,
+           ("tesselon full quality", True): 2.5}
+
+# The pipelines' input: ffmpeg's testsrc2, or the picture of INPUT.
+SOURCE = ["-f", "lavfi", "-i", "testsrc2=size=1920x1080"]
+
+
+def looped_picture(picture):
+    """The picture read once, scaled to 1920 x 1080 RGBA and repeated from memory as every frame."""
+    path = os.path.abspath(picture).replace("\\", "\\\\").replace("'", "\\'")
+    return ["-f", "lavfi", "-i", f"movie='{path}',scale=1920:1080,format=rgba,loop=loop=-1:size=1:start=0"]
 
 
 def seconds(filter_graph, frame_path, one_core, frames):
     graph = "format=rgba" + ("," + filter_graph if filter_graph else "")
     command = (["taskset", "-c", str(min(os.sched_getaffinity(0)))] if one_core else []) + ["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-filter_threads", str(THREADS),
-               "-f", "lavfi", "-i", "testsrc2=size=1920x1080", "-frames:v", str(frames), "-vf", graph,
+               *SOURCE, "-frames:v", str(frames), "-vf", graph,
                "-f", "null", "-"]
     env = dict(os.environ)
     if frame_path:
@@ -81,13 +95,17 @@ def seconds(filter_graph, frame_path, one_core, frames):
 
 
 def main():
+    global SOURCE
     build = sys.argv[1] if len(sys.argv) > 1 else "build/release"
     module_folder = os.path.abspath(os.path.join(build, "frei0r"))
     if not os.path.exists(os.path.join(module_folder, "tesselon.so")):
         sys.exit(f"{module_folder}/tesselon.so is not built (cmake --build --preset release --target tesselon_frei0r)")
     os.environ["FREI0R_PATH"] = module_folder
+    picture = os.environ.get("INPUT")
+    if picture:
+        SOURCE = looped_picture(picture)
     load = os.getloadavg()
-    print(f"1920x1080 RGBA, fastest of {ROUNDS} rounds "
+    print(f"1920x1080 RGBA from {picture or 'testsrc2'}, fastest of {ROUNDS} rounds "
           f"(load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}); "
           f"the filter's frame path: {chosen_frame_path()}")
     for one_core in (False, True):

@@ -29,7 +29,7 @@ constexpr double turn(double degrees) { return degrees / 360.0; }
 constexpr double kTile = 3.0 / 23.0;  // 10 %
 constexpr double kSquare = 0.5;
 
-enum class Input { Pattern, Noise };
+enum class Input { Pattern, Noise, EvenAlphaNoise };
 
 struct PathCase {
   const char* name;
@@ -83,6 +83,10 @@ const std::vector<PathCase>& pathCases() {
       {"the test pattern", {scale(120), scale(120), kTile, turn(30), 1, 0, kSquare}, 193, 111, Input::Pattern},
       {"the test pattern drafted plain", {scale(90), scale(110), kTile, turn(-30), 0, 1, kSquare}, 193, 111,
        Input::Pattern},
+      {"blocks of one alpha drafted plain", {scale(120), scale(120), kTile, turn(30), 0, 1, kSquare}, 193, 111,
+       Input::EvenAlphaNoise},
+      {"blocks of one alpha drafted with overlap", {scale(90), scale(120), kTile, turn(-20), 1, 1, kSquare}, 193,
+       111, Input::EvenAlphaNoise},
       {"one pixel", {scale(120), scale(120), kTile, turn(30), 1, 0, kSquare}, 1, 1},
       {"one column", {scale(120), scale(120), kTile, turn(30), 1, 1, kSquare}, 1, 37},
       {"one row", {scale(120), scale(120), kTile, turn(30), 1, 0, kSquare}, 37, 1},
@@ -106,8 +110,27 @@ Frame noiseFrame(int32_t width, int32_t height) {
   return frame;
 }
 
+// Noise in the colours, with one alpha (255, 128, 1 or 0) in each block of 16 x 16 pixels: most
+// bilinear samples' taps share their alpha, whose quotients then cancel it, and those across a
+// block's edge do not.
+Frame evenAlphaNoiseFrame(int32_t width, int32_t height) {
+  Frame frame = noiseFrame(width, height);
+  const uint32_t alphas[] = {255, 128, 1, 255, 0, 255};
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      uint32_t& pixel = frame.rgba[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+      pixel = (pixel & 0x00ffffffu) | alphas[(x / 16 + 5 * (y / 16)) % 6] << 24;
+    }
+  }
+  return frame;
+}
+
 Frame inputOf(const PathCase& c) {
-  return c.input == Input::Pattern ? frameOf(patternImage(c.width, c.height)) : noiseFrame(c.width, c.height);
+  switch (c.input) {
+    case Input::Pattern: return frameOf(patternImage(c.width, c.height));
+    case Input::EvenAlphaNoise: return evenAlphaNoiseFrame(c.width, c.height);
+    default: return noiseFrame(c.width, c.height);
+  }
 }
 
 // The frame values of frei0r values, as the filter takes them.
