@@ -59,7 +59,7 @@ test-fuzz:
 # checks and the 8K frame through ffmpeg (its threads all count into the same counters, atomically
 # so that the counts stay exact, which takes many minutes; smaller frames run the same code).
 # Not part of make test.
-COVERAGE_FOLDERS = engine plugin headless_host pixel_services renderer tools frei0r
+COVERAGE_FOLDERS = engine plugin headless_host host_pixel_services image_io renderer tools frei0r
 GCOVR = gcovr -r . -j $(JOBS) --exclude-throw-branches --exclude-unreachable-branches
 coverage: deps
 	cmake --preset coverage

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "test_support/allocation_counting.h"
+#include "harness/allocation_counting.h"
 #include "bench/bench_frames.h"
 #include "bench/plugin_session.h"
 

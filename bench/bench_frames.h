@@ -7,7 +7,7 @@
 #include "engine/tile_geometry.h"
 #include "headless_host/driver/pixel_format.h"
 #include "headless_host/driver/world.h"
-#include "test_support/effect_values.h"
+#include "harness/effect_values.h"
 
 namespace tesselon::bench {
 

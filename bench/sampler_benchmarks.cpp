@@ -11,7 +11,7 @@
 #include "headless_host/callbacks/host_callbacks.h"
 #include "headless_host/callbacks/samplers.h"
 #include "headless_host/driver/host_context.h"
-#include "pixel_services/sampling.h"
+#include "host_pixel_services/sampling.h"
 #include "plugin/engine_bridge.h"
 
 namespace tesselon::bench {

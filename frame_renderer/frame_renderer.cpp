@@ -12,8 +12,8 @@
 #include "engine/render_geometry.h"
 #include "engine/tile_kernels.h"
 #include "frame_renderer/rgba_pixels.h"
-#include "pixel_services/pixel_buffer.h"
-#include "pixel_services/sampling.h"
+#include "host_pixel_services/pixel_buffer.h"
+#include "host_pixel_services/sampling.h"
 
 namespace tesselon {
 namespace {

@@ -12,7 +12,7 @@
 #include "frame_renderer/frame_path.h"
 #include "frame_renderer/frame_values.h"
 #include "frame_renderer/fused_rows.h"
-#include "pixel_services/row_workers.h"
+#include "host_pixel_services/row_workers.h"
 
 namespace tesselon {
 

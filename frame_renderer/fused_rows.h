@@ -2,7 +2,7 @@
 // The fused rows of an 8-bit MapTiles render of a whole frame: per row, the kernel's mapping,
 // the sample and the blend inlined and done for several pixels at once in the lanes of vector
 // registers, giving exactly the bytes of the per-pixel kernels (engine/tile_kernels.h) with the
-// area sampler (pixel_services/sampling.h). Exact by construction: every value is computed with
+// area sampler (host_pixel_services/sampling.h). Exact by construction: every value is computed with
 // the same IEEE operations as there, or is an integer that double holds exactly (the samples'
 // sums, the blend's products), and its divisions are exact once truncated or rounded. A lane
 // whose position leaves the int32 range (tiny and huge scales) is handed to the per-pixel kernel.

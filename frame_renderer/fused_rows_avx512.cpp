@@ -9,7 +9,7 @@
 #include "engine/tile_cell_mapping.h"
 #include "frame_renderer/fused_rows.h"
 #include "frame_renderer/fused_rows_lanes.h"
-#include "pixel_services/area_taps.h"
+#include "host_pixel_services/area_taps.h"
 
 // The code below in this instruction set; the headers above stay baseline code.
 #if defined(__clang__)

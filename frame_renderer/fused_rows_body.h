@@ -8,7 +8,7 @@
 //
 // No include guard: included once per instruction set. The includer has included <cstdint>,
 // <cstring>, "engine/tile_arithmetic.h", "engine/tile_cell_mapping.h", "frame_renderer/fused_rows.h" and
-// "pixel_services/area_taps.h" before switching the instruction set, so that their inline
+// "host_pixel_services/area_taps.h" before switching the instruction set, so that their inline
 // functions are compiled for the baseline wherever they are not inlined here.
 
 // A batch may span several registers (four doubles on SSE2, sixteen on AVX-512), which GCC notes

@@ -7,7 +7,7 @@
 #include "engine/tile_cell_mapping.h"
 #include "frame_renderer/fused_rows.h"
 #include "frame_renderer/fused_rows_lanes.h"
-#include "pixel_services/area_taps.h"
+#include "host_pixel_services/area_taps.h"
 
 
 

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "renderer/image_io/image_reader.h"
+#include "image_io/image_reader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@ its Kdenlive description and its Shotcut panel installed into a scratch prefix, 
 project whose clip carries the filter. The script clicks the clip and the tab that shows its
 effects, and saves the part of the screen with the panel and the monitor as a JPEG in docs/.
 The clicks are at the places where Kdenlive 22.12 and Shotcut 22.12 put the clip and the tab
-(tests/editors/editor_layouts.py); look at the pictures after a run.
+(harness/editors/editor_layouts.py); look at the pictures after a run.
 
 Usage: editor_screenshots.py [BUILD_DIR]   (default build/release)
 """
@@ -18,7 +18,7 @@ import tempfile
 import time
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "editors"))
+sys.path.insert(0, os.path.join(SOURCE, "harness", "editors"))
 
 from editor_frames import install  # noqa: E402
 from editor_layouts import KDENLIVE, SHOTCUT  # noqa: E402

@@ -15,7 +15,7 @@ process.env.TESSELON_RENDER ??= join(build, 'bin', 'tesselon-render');
 process.env.TESSELON_WEB_PAGE ??= resolve(build, '..', 'web', 'page');
 process.env.TESSELON_FREI0R_FOLDER ??= join(build, 'frei0r');
 process.chdir(join(build, 'tests', 'web'));  // where npm ci put puppeteer-core
-const { launchChromium, serve, settings } = await import(new URL('../tests/web/support.mjs', import.meta.url).href);
+const { launchChromium, serve, settings } = await import(new URL('../harness/web/support.mjs', import.meta.url).href);
 
 const chromium = await launchChromium();
 const server = await serve(settings.page, false);

@@ -1,4 +1,4 @@
-// The host's fill and copy: pixel_services' fill and copy (see pixel_services/fill_copy.h) on
+// The host's fill and copy: pixel_services' fill and copy (see host_pixel_services/fill_copy.h) on
 // this host's worlds, with its depth checks, faults and call log.
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "headless_host/driver/host_code_marker.h"
 #include "headless_host/driver/host_context.h"
 #include "headless_host/driver/pixel_format.h"
-#include "pixel_services/fill_copy.h"
+#include "host_pixel_services/fill_copy.h"
 
 namespace tesselon::headless {
 namespace {

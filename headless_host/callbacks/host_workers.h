@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "headless_host/driver/host_context.h"
-#include "pixel_services/row_workers.h"
+#include "host_pixel_services/row_workers.h"
 
 namespace tesselon::headless {
 

@@ -1,5 +1,5 @@
 // The host's pixel iterators: pixel_services' iteration over the context's iteration threads
-// (see pixel_services/pixel_iteration.h), with this host's argument checks, faults and call log.
+// (see host_pixel_services/pixel_iteration.h), with this host's argument checks, faults and call log.
 #include <algorithm>
 #include <new>
 
@@ -9,7 +9,7 @@
 #include "headless_host/driver/host_context.h"
 #include "headless_host/driver/pixel_format.h"
 #include "headless_host/callbacks/samplers.h"
-#include "pixel_services/pixel_iteration.h"
+#include "host_pixel_services/pixel_iteration.h"
 
 namespace tesselon::headless {
 namespace {

@@ -4,7 +4,7 @@
 #include "headless_host/driver/host_code_marker.h"
 #include "headless_host/driver/host_context.h"
 #include "headless_host/driver/pixel_format.h"
-#include "pixel_services/sampling.h"
+#include "host_pixel_services/sampling.h"
 
 namespace tesselon::headless {
 namespace {

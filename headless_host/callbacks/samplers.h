@@ -1,6 +1,6 @@
 #pragma once
 // The headless host's samplers on its own world records: pixel_services' sampling (see
-// pixel_services/sampling.h for what a sample is) after checking that the record is one of
+// host_pixel_services/sampling.h for what a sample is) after checking that the record is one of
 // this host's worlds of the function's depth; and the batch in which iteration threads count
 // their sampler calls.
 #include <cstdint>

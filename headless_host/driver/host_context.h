@@ -15,7 +15,7 @@
 #include "headless_host/driver/rect.h"
 #include "headless_host/callbacks/suite_registry.h"
 #include "host_interface/ae_effect.h"
-#include "pixel_services/row_workers.h"
+#include "host_pixel_services/row_workers.h"
 
 namespace tesselon::headless {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/effect_parameters.h"
-#include "renderer/image_io/image_limits.h"
+#include "image_io/image_limits.h"
 
 namespace tesselon {
 namespace {

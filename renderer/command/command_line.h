@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "renderer/command/declared_parameters.h"
-#include "renderer/image_io/expected.h"
+#include "image_io/expected.h"
 
 namespace CLI {
 class App;

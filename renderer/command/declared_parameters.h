@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "headless_host/driver/parameter_store.h"
-#include "renderer/image_io/expected.h"
+#include "image_io/expected.h"
 #include "renderer/command/keyframes.h"
 
 namespace tesselon {

@@ -5,7 +5,7 @@
 
 #include "renderer/command/folder_listing.h"
 #include "renderer/command/job_plan.h"
-#include "renderer/image_io/output_target.h"
+#include "image_io/output_target.h"
 
 namespace tesselon {
 namespace {

@@ -5,10 +5,10 @@
 #include <set>
 #include <system_error>
 
-#include "renderer/image_io/image_reader.h"
-#include "renderer/image_io/output_target.h"
-#include "renderer/image_io/quiet_stderr.h"
-#include "renderer/image_io/sibling_temp_file.h"
+#include "image_io/image_reader.h"
+#include "image_io/output_target.h"
+#include "image_io/quiet_stderr.h"
+#include "image_io/sibling_temp_file.h"
 
 namespace tesselon {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "renderer/command/frame_range.h"
-#include "renderer/image_io/expected.h"
+#include "image_io/expected.h"
 
 namespace tesselon {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "renderer/command/folder_listing.h"
-#include "renderer/image_io/image_reader.h"
-#include "renderer/image_io/output_target.h"
-#include "renderer/image_io/quiet_stderr.h"
+#include "image_io/image_reader.h"
+#include "image_io/output_target.h"
+#include "image_io/quiet_stderr.h"
 
 namespace tesselon {
 namespace {

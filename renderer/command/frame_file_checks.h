@@ -3,7 +3,7 @@
 // render does not stop part way for a fault that was there from the start. Each folder is
 // listed once, so that the largest frame list allowed is checked in seconds.
 #include "renderer/command/render_job.h"
-#include "renderer/image_io/expected.h"
+#include "image_io/expected.h"
 
 namespace tesselon {
 

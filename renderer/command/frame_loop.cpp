@@ -12,9 +12,9 @@
 #include "renderer/command/job_progress.h"
 #include "renderer/command/pending_write.h"
 #include "renderer/command/stage_times.h"
-#include "renderer/image_io/channel_mapping.h"
-#include "renderer/image_io/image_convert.h"
-#include "renderer/image_io/raw_video.h"
+#include "image_io/channel_mapping.h"
+#include "image_io/image_convert.h"
+#include "image_io/raw_video.h"
 
 namespace tesselon {
 namespace {

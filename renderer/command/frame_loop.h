@@ -5,7 +5,7 @@
 // what the output format holds, and it is written on a thread of its own (pending_write.h)
 // while the next frames are read and rendered, beside its target and renamed into place, so
 // that a failure leaves no partial image.
-#include "renderer/image_io/expected.h"
+#include "image_io/expected.h"
 #include "renderer/command/plugin_session.h"
 #include "renderer/command/render_job.h"
 

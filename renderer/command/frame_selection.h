@@ -9,7 +9,7 @@
 
 #include "renderer/command/frame_range.h"
 #include "renderer/command/render_job.h"
-#include "renderer/image_io/expected.h"
+#include "image_io/expected.h"
 
 namespace tesselon {
 

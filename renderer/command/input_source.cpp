@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "renderer/command/render_scale.h"
-#include "renderer/image_io/image_convert.h"
-#include "renderer/image_io/image_reader.h"
-#include "renderer/image_io/quiet_stderr.h"
-#include "renderer/image_io/test_pattern.h"
+#include "image_io/image_convert.h"
+#include "image_io/image_reader.h"
+#include "image_io/quiet_stderr.h"
+#include "image_io/test_pattern.h"
 
 namespace tesselon {
 

@@ -8,10 +8,10 @@
 #include "renderer/command/job_plan.h"
 #include "renderer/command/render_job.h"
 #include "renderer/command/stage_times.h"
-#include "renderer/image_io/expected.h"
-#include "renderer/image_io/image.h"
-#include "renderer/image_io/movie_reader.h"
-#include "renderer/image_io/raw_video.h"
+#include "image_io/expected.h"
+#include "image_io/image.h"
+#include "image_io/movie_reader.h"
+#include "image_io/raw_video.h"
 
 namespace tesselon {
 

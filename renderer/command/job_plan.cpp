@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "renderer/command/frame_file_checks.h"
-#include "renderer/image_io/image_convert.h"
-#include "renderer/image_io/image_reader.h"
-#include "renderer/image_io/movie_reader.h"
-#include "renderer/image_io/quiet_stderr.h"
+#include "image_io/image_convert.h"
+#include "image_io/image_reader.h"
+#include "image_io/movie_reader.h"
+#include "image_io/quiet_stderr.h"
 
 namespace tesselon {
 namespace {

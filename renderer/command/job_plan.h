@@ -9,9 +9,9 @@
 
 #include "renderer/command/plugin_session.h"
 #include "renderer/command/render_job.h"
-#include "renderer/image_io/expected.h"
-#include "renderer/image_io/image_writer.h"
-#include "renderer/image_io/raw_video.h"
+#include "image_io/expected.h"
+#include "image_io/image_writer.h"
+#include "image_io/raw_video.h"
 
 namespace tesselon {
 

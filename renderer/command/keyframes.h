@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "renderer/image_io/expected.h"
+#include "image_io/expected.h"
 
 namespace tesselon {
 

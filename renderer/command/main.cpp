@@ -17,8 +17,8 @@
 #include "renderer/command/frame_selection.h"
 #include "renderer/command/plugin_session.h"
 #include "renderer/command/render_job.h"
-#include "renderer/image_io/image_formats.h"
-#include "renderer/image_io/sibling_temp_file.h"
+#include "image_io/image_formats.h"
+#include "image_io/sibling_temp_file.h"
 
 namespace tesselon {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "host_interface/pf_basic_types.h"
-#include "renderer/image_io/expected.h"
+#include "image_io/expected.h"
 
 namespace tesselon {
 

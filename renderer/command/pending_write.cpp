@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "renderer/image_io/raw_video.h"
+#include "image_io/raw_video.h"
 
 namespace tesselon {
 

@@ -9,9 +9,9 @@
 #include "renderer/command/job_progress.h"
 #include "renderer/command/progress_display.h"
 #include "renderer/command/stage_times.h"
-#include "renderer/image_io/expected.h"
-#include "renderer/image_io/image.h"
-#include "renderer/image_io/image_writer.h"
+#include "image_io/expected.h"
+#include "image_io/image.h"
+#include "image_io/image_writer.h"
 
 namespace tesselon {
 

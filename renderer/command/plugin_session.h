@@ -12,8 +12,8 @@
 #include "headless_host/driver/headless_host.h"
 #include "headless_host/driver/plugin_module.h"
 #include "renderer/command/declared_parameters.h"
-#include "renderer/image_io/expected.h"
-#include "renderer/image_io/image.h"
+#include "image_io/expected.h"
+#include "image_io/image.h"
 
 namespace tesselon {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "renderer/image_io/image_limits.h"
+#include "image_io/image_limits.h"
 #include "renderer/command/number_parser.h"
 
 namespace tesselon {

@@ -1,7 +1,7 @@
 #include "renderer/command/render_scale.h"
 
-#include "renderer/image_io/image_convert.h"
-#include "renderer/image_io/image_resample.h"
+#include "image_io/image_convert.h"
+#include "image_io/image_resample.h"
 
 namespace tesselon {
 

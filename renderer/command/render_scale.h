@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "host_interface/pf_basic_types.h"
-#include "renderer/image_io/image.h"
+#include "image_io/image.h"
 
 namespace tesselon {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "headless_host/driver/headless_host.h"
-#include "test_support/effect_values.h"
+#include "harness/effect_values.h"
 
 namespace tesselon::test {
 

@@ -19,6 +19,8 @@ import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
 
+# The editors' helpers, shared with scripts/editor_screenshots.py.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "harness", "editors"))
 from editor_frames import install, make_input, projects_against_renderer, run_editor_until_saved
 from editor_layouts import KDENLIVE
 from editor_projects import kdenlive_project

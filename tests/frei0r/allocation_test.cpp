@@ -8,7 +8,7 @@ extern "C" {
 #include <frei0r.h>
 }
 
-#include "test_support/allocation_counting.h"
+#include "harness/allocation_counting.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "frame_renderer/rgba_pixels.h"
 #include "frei0r/filter_parameters.h"
-#include "renderer/image_io/image_reader.h"
-#include "renderer/image_io/image_writer.h"
-#include "renderer/image_io/test_pattern.h"
+#include "image_io/image_reader.h"
+#include "image_io/image_writer.h"
+#include "image_io/test_pattern.h"
 
 extern "C" {
 #include <frei0r.h>

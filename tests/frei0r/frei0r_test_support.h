@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "renderer/image_io/image.h"
-#include "tests/renderer/program_runner.h"
+#include "image_io/image.h"
+#include "tests/support/program_runner.h"
 
 namespace tesselon::testing {
 

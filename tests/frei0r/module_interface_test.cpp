@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/plugin/dynamic_symbols.h"
+#include "tests/support/dynamic_symbols.h"
 
 extern "C" {
 #include <frei0r.h>

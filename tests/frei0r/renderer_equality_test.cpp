@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/frei0r/frei0r_test_support.h"
-#include "tests/renderer/image_fixtures.h"
+#include "tests/support/image_fixtures.h"
 
 namespace tesselon::testing {
 namespace {

@@ -14,8 +14,8 @@
 
 // OpenImageIO's headers before libobs's, whose SIMD emulation clashes with the intrinsics
 // headers included after it.
-#include "tests/renderer/image_fixtures.h"
-#include "tests/renderer/program_runner.h"
+#include "tests/support/image_fixtures.h"
+#include "tests/support/program_runner.h"
 //
 #include "obs/tile_filter.h"
 #include "obs/yuv_frames.h"

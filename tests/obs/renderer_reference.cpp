@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "engine/effect_parameters.h"
-#include "tests/renderer/image_fixtures.h"
-#include "tests/renderer/program_runner.h"
+#include "tests/support/image_fixtures.h"
+#include "tests/support/program_runner.h"
 
 namespace tesselon::obs_testing {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "obs/yuv_frames.h"
-#include "tests/renderer/image_fixtures.h"
-#include "tests/renderer/program_runner.h"
+#include "tests/support/image_fixtures.h"
+#include "tests/support/program_runner.h"
 
 namespace tesselon::obs {
 namespace {

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "headless_host/driver/host_code_marker.h"
-#include "test_support/allocation_counting.h"
+#include "harness/allocation_counting.h"
 #include "tests/plugin/plugin_fixture.h"
 
 namespace tesselon::plugin_test {

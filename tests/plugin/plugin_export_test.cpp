@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/plugin/dynamic_symbols.h"
+#include "tests/support/dynamic_symbols.h"
 
 namespace tesselon::testing {
 namespace {

@@ -21,7 +21,7 @@
 #include "host_interface/ae_effect.h"
 #include "plugin/param_indices.h"
 #include "plugin/render_inputs.h"
-#include "test_support/effect_values.h"
+#include "harness/effect_values.h"
 
 namespace tesselon::headless {
 inline void PrintTo(PixelDepth depth, std::ostream* os) { *os << depthName(depth); }

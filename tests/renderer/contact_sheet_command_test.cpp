@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "renderer/image_io/image_writer.h"
-#include "tests/renderer/image_fixtures.h"
-#include "tests/renderer/program_runner.h"
+#include "image_io/image_writer.h"
+#include "tests/support/image_fixtures.h"
+#include "tests/support/program_runner.h"
 
 namespace tesselon::testing {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "engine/effect_parameters.h"
 #include "headless_host/driver/plugin_module.h"
-#include "test_support/effect_values.h"
+#include "harness/effect_values.h"
 
 namespace tesselon {
 namespace {

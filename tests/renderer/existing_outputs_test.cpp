@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "renderer/image_io/image_writer.h"
-#include "renderer/image_io/sibling_temp_file.h"
-#include "tests/renderer/image_fixtures.h"
+#include "image_io/image_writer.h"
+#include "image_io/sibling_temp_file.h"
+#include "tests/support/image_fixtures.h"
 
 namespace tesselon {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "renderer/command/frame_range.h"
-#include "renderer/image_io/image_writer.h"
-#include "tests/renderer/image_fixtures.h"
+#include "image_io/image_writer.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/renderer/render_command_support.h"
 
 namespace tesselon::testing {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/renderer/image_fixtures.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/renderer/render_command_support.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

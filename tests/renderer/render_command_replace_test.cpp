@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "renderer/image_io/image_writer.h"
-#include "renderer/image_io/sibling_temp_file.h"
-#include "tests/renderer/image_fixtures.h"
+#include "image_io/image_writer.h"
+#include "image_io/sibling_temp_file.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/renderer/render_command_support.h"
 
 namespace tesselon::testing {

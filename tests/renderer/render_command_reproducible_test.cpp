@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/renderer/image_fixtures.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/renderer/render_command_support.h"
 
 namespace tesselon::testing {

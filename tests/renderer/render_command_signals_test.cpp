@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "renderer/image_io/sibling_temp_file.h"
-#include "tests/renderer/image_fixtures.h"
+#include "image_io/sibling_temp_file.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/renderer/render_command_support.h"
 
 extern char** environ;

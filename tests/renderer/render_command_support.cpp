@@ -6,7 +6,7 @@
 
 #include "headless_host/driver/headless_host.h"
 #include "headless_host/driver/plugin_module.h"
-#include "renderer/image_io/image_reader.h"
+#include "image_io/image_reader.h"
 #include "renderer/command/world_image.h"
 
 namespace tesselon::testing {

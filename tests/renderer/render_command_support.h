@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "host_interface/ae_effect.h"
-#include "renderer/image_io/image.h"
-#include "test_support/effect_values.h"
-#include "tests/renderer/program_runner.h"
+#include "image_io/image.h"
+#include "harness/effect_values.h"
+#include "tests/support/program_runner.h"
 
 namespace tesselon::testing {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "renderer/image_io/image_convert.h"
-#include "renderer/image_io/image_writer.h"
+#include "image_io/image_convert.h"
+#include "image_io/image_writer.h"
 #include "renderer/command/render_scale.h"
-#include "renderer/image_io/test_pattern.h"
-#include "tests/renderer/image_fixtures.h"
+#include "image_io/test_pattern.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/renderer/render_command_support.h"
 
 namespace tesselon::testing {

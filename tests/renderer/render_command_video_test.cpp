@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "renderer/image_io/image_reader.h"
-#include "tests/renderer/image_fixtures.h"
+#include "image_io/image_reader.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/renderer/render_command_support.h"
 
 namespace tesselon::testing {

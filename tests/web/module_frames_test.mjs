@@ -9,7 +9,7 @@ import { createRequire } from 'node:module';
 
 import {
   firstDifference, loadModule, moduleRender, renderWithRenderer, rendererOptions, run, scratchFolder, settings,
-} from './support.mjs';
+} from '../../harness/web/support.mjs';
 
 const require = createRequire(import.meta.url);
 const { encodePng } = require(join(settings.page, 'png.js'));

@@ -11,7 +11,7 @@ import { after, before, test } from 'node:test';
 
 import {
   decodePng, firstDifference, launchChromium, renderWithRenderer, run, scratchFolder, serve, settings,
-} from './support.mjs';
+} from '../../harness/web/support.mjs';
 import {
   commandBoxRender, message, openPage, quality, rendersSoFar, savedPng, settled, typeValue,
 } from './page_support.mjs';

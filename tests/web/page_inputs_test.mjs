@@ -8,7 +8,7 @@ import { copyFileSync, mkdirSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { firstDifference, launchChromium, renderWithRenderer, run, scratchFolder, serve, settings } from './support.mjs';
+import { firstDifference, launchChromium, renderWithRenderer, run, scratchFolder, serve, settings } from '../../harness/web/support.mjs';
 import {
   commandBoxRender, message, openPage as openPageIn, quality, rendersSoFar, savedPng as savedPngIn, settled, typeValue,
 } from './page_support.mjs';

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { firstDifference, launchChromium, renderWithRenderer, run, scratchFolder, serve, settings } from './support.mjs';
+import { firstDifference, launchChromium, renderWithRenderer, run, scratchFolder, serve, settings } from '../../harness/web/support.mjs';
 import { openPage as openPageIn, rendersSoFar, savedPng, settled } from './page_support.mjs';
 
 let folder;

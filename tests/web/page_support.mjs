@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 
-import { decodePng, run, settings } from './support.mjs';
+import { decodePng, run, settings } from '../../harness/web/support.mjs';
 
 // A page at url, ready and with its first picture on screen. Unless a message is expected the
 // page must say nothing; errors thrown in the page are kept in page.errors.

@@ -10,7 +10,7 @@ import { dirname } from 'node:path';
 
 import {
   decodePng, firstDifference, launchChromium, renderWithRenderer, run, scratchFolder, serve, settings,
-} from './support.mjs';
+} from '../../harness/web/support.mjs';
 import {
   message, openPage as openPageIn, rendersSoFar, savedPng as savedPngIn, settled, typeValue,
 } from './page_support.mjs';

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "renderer/image_io/image_convert.h"
+#include "image_io/image_convert.h"
 
 namespace tesselon {
 namespace {

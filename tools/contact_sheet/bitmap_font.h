@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "renderer/image_io/image.h"
+#include "image_io/image.h"
 
 namespace tesselon {
 

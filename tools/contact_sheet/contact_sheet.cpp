@@ -5,9 +5,9 @@
 #include <new>
 
 #include "tools/contact_sheet/bitmap_font.h"
-#include "renderer/image_io/image_convert.h"
-#include "renderer/image_io/image_limits.h"
-#include "renderer/image_io/image_resample.h"
+#include "image_io/image_convert.h"
+#include "image_io/image_limits.h"
+#include "image_io/image_resample.h"
 
 namespace tesselon {
 namespace {

@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "renderer/image_io/expected.h"
-#include "renderer/image_io/image.h"
+#include "image_io/expected.h"
+#include "image_io/image.h"
 
 namespace tesselon {
 

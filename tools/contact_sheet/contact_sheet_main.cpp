@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "tools/contact_sheet/contact_sheet.h"
-#include "renderer/image_io/image_reader.h"
-#include "renderer/image_io/image_writer.h"
-#include "renderer/image_io/output_target.h"
-#include "renderer/image_io/quiet_stderr.h"
-#include "renderer/image_io/sibling_temp_file.h"
+#include "image_io/image_reader.h"
+#include "image_io/image_writer.h"
+#include "image_io/output_target.h"
+#include "image_io/quiet_stderr.h"
+#include "image_io/sibling_temp_file.h"
 
 namespace tesselon {
 namespace {

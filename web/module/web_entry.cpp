@@ -18,8 +18,8 @@
 #include "frame_renderer/frame_renderer.h"
 #include "frame_renderer/rgba_pixels.h"
 #include "frei0r/filter_parameters.h"
-#include "renderer/image_io/channel_mapping.h"
-#include "renderer/image_io/pattern_painter.h"
+#include "image_io/channel_mapping.h"
+#include "image_io/pattern_painter.h"
 
 namespace tesselon::web {
 namespace {

@@ -8,7 +8,7 @@
 #include "headless_host/callbacks/host_callbacks.h"
 #include "headless_host/driver/host_context.h"
 #include "headless_host/driver/world.h"
-#include "test_support/allocation_counting.h"
+#include "harness/allocation_counting.h"
 
 namespace tesselon::headless {
 namespace {

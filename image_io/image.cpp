@@ -1,0 +1,68 @@
+#include "image_io/image.h"
+
+#include <OpenImageIO/parallel.h>
+
+#include <cstring>
+
+namespace tesselon {
+
+std::size_t bytesPerPixel(ImageDepth depth) {
+  switch (depth) {
+    case ImageDepth::Bits8: return sizeof(PF_Pixel8);
+    case ImageDepth::Bits16: return sizeof(PF_Pixel16);
+    case ImageDepth::Float: break;
+  }
+  return sizeof(PF_PixelFloat);
+}
+
+std::string_view depthName(ImageDepth depth) {
+  switch (depth) {
+    case ImageDepth::Bits8: return "8";
+    case ImageDepth::Bits16: return "16";
+    case ImageDepth::Float: break;
+  }
+  return "float";
+}
+
+Image::Image(int32_t width, int32_t height, ImageDepth depth)
+    : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height), depth_(depth) {
+  const std::size_t count = pixelCount();
+  switch (depth) {
+    case ImageDepth::Bits8: storage_.emplace<PixelVector<PF_Pixel8>>(count, PF_Pixel8{}); break;
+    case ImageDepth::Bits16: storage_.emplace<PixelVector<PF_Pixel16>>(count, PF_Pixel16{}); break;
+    case ImageDepth::Float: storage_.emplace<PixelVector<PF_PixelFloat>>(count, PF_PixelFloat{}); break;
+  }
+}
+
+Image Image::copyOf(int32_t width, int32_t height, ImageDepth depth, const void* rows, std::size_t rowStride) {
+  Image image;
+  image.width_ = width < 0 ? 0 : width;
+  image.height_ = height < 0 ? 0 : height;
+  image.depth_ = depth;
+  const std::size_t count = image.pixelCount();
+  switch (depth) {
+    case ImageDepth::Bits8: image.storage_.emplace<PixelVector<PF_Pixel8>>(count); break;
+    case ImageDepth::Bits16: image.storage_.emplace<PixelVector<PF_Pixel16>>(count); break;
+    case ImageDepth::Float: image.storage_.emplace<PixelVector<PF_PixelFloat>>(count); break;
+  }
+  copyRows(image.data(), image.rowBytes(), rows, rowStride, image.rowBytes(), image.height_);
+  return image;
+}
+
+void copyRows(void* target, std::size_t targetStride, const void* source, std::size_t sourceStride,
+              std::size_t rowBytes, int32_t rows) {
+  OIIO::parallel_for(int32_t(0), rows, [&](int32_t y) {
+    std::memcpy(static_cast<std::byte*>(target) + std::size_t(y) * targetStride,
+                static_cast<const std::byte*>(source) + std::size_t(y) * sourceStride, rowBytes);
+  });
+}
+
+void* Image::data() {
+  return std::visit([](auto& pixels) -> void* { return pixels.data(); }, storage_);
+}
+
+const void* Image::data() const {
+  return std::visit([](const auto& pixels) -> const void* { return pixels.data(); }, storage_);
+}
+
+}  // namespace tesselon

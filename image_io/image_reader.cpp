@@ -1,0 +1,308 @@
+#include "image_io/image_reader.h"
+
+#include <OpenImageIO/imageio.h>
+#include <OpenImageIO/parallel.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "image_io/channel_mapping.h"
+#include "image_io/exr_structure.h"
+#include "image_io/jpeg_structure.h"
+#include "image_io/oiio_messages.h"
+
+namespace tesselon {
+namespace {
+
+Failure fileFailure(const std::filesystem::path& path, const std::string& reason) {
+  return fail(path.string() + ": " + reason);
+}
+
+Status checkReadableFile(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return errno == ENOENT ? fileFailure(path, "no such file") : fileFailure(path, std::strerror(errno));
+  }
+  if (S_ISDIR(info.st_mode)) return fileFailure(path, "is a folder, not an image file");
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fileFailure(path, std::string("cannot open: ") + std::strerror(errno));
+  ::close(fd);
+  return success();
+}
+
+// Which of the file's channels become red, green, blue and alpha.
+struct ChannelLayout {
+  int colour[3] = {0, 0, 0};  // all three the same for grey
+  int alpha = -1;             // -1: none, the image is opaque
+  int blockEnd = 1;           // channels [0, blockEnd) are read in one pass
+  bool alphaSeparate = false;  // alpha lies beyond the block and is read on its own
+};
+
+ChannelLayout layoutOf(const OIIO::ImageSpec& header) {
+  ChannelLayout layout;
+  const int count = header.nchannels;
+  if (count >= 2) {
+    layout.alpha = header.alpha_channel >= 0 && header.alpha_channel < count ? header.alpha_channel : -1;
+    if (layout.alpha < 0 && count == 2) layout.alpha = 1;  // grey and alpha
+  }
+  int found = 0;
+  int colours[3] = {0, 0, 0};
+  for (int c = 0; c < count && found < 3; ++c) {
+    if (c != layout.alpha) colours[found++] = c;
+  }
+  for (int i = 0; i < 3; ++i) layout.colour[i] = found >= 3 ? colours[i] : colours[0];
+  layout.blockEnd = *std::max_element(layout.colour, layout.colour + 3) + 1;
+  if (layout.alpha >= 0) {
+    if (layout.alpha < 4) {
+      layout.blockEnd = std::max(layout.blockEnd, layout.alpha + 1);
+    } else {
+      layout.alphaSeparate = true;
+    }
+  }
+  return layout;
+}
+
+}  // namespace
+
+ImageDepth imageDepthOfFileType(OIIO::TypeDesc type) {
+  switch (type.basetype) {
+    case OIIO::TypeDesc::UINT8:
+    case OIIO::TypeDesc::INT8: return ImageDepth::Bits8;
+    case OIIO::TypeDesc::UINT16:
+    case OIIO::TypeDesc::INT16:
+    case OIIO::TypeDesc::UINT32:
+    case OIIO::TypeDesc::INT32:
+    case OIIO::TypeDesc::UINT64:
+    case OIIO::TypeDesc::INT64: return ImageDepth::Bits16;
+    default: return ImageDepth::Float;  // half, float, double
+  }
+}
+
+namespace {
+
+// The channel values as OpenImageIO hands them over for each depth.
+template <class P> struct FileChannel;
+template <> struct FileChannel<PF_Pixel8> {
+  using Type = uint8_t;
+  static constexpr OIIO::TypeDesc::BASETYPE kOiioType = OIIO::TypeDesc::UINT8;
+};
+template <> struct FileChannel<PF_Pixel16> {
+  using Type = uint16_t;
+  static constexpr OIIO::TypeDesc::BASETYPE kOiioType = OIIO::TypeDesc::UINT16;
+};
+template <> struct FileChannel<PF_PixelFloat> {
+  using Type = float;
+  static constexpr OIIO::TypeDesc::BASETYPE kOiioType = OIIO::TypeDesc::FLOAT;
+};
+
+uint8_t unpremultiply(uint8_t c, uint8_t a) {
+  if (a == 0) return c;
+  return uint8_t(std::min<uint32_t>(255, (uint32_t(c) * 255 + a / 2) / a));
+}
+uint16_t unpremultiply(uint16_t c, uint16_t a) {
+  if (a == 0) return c;
+  return uint16_t(std::min<uint64_t>(kFileFull16, (uint64_t(c) * kFileFull16 + a / 2) / a));
+}
+float unpremultiply(float c, float a) { return straightFromPremultiplied(c, a); }
+
+PF_Pixel8 hostPixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return {a, r, g, b}; }
+PF_Pixel16 hostPixel(uint16_t r, uint16_t g, uint16_t b, uint16_t a) {
+  return {hostFromFile16(a), hostFromFile16(r), hostFromFile16(g), hostFromFile16(b)};
+}
+PF_PixelFloat hostPixel(float r, float g, float b, float a) { return {a, r, g, b}; }
+
+template <class T> constexpr T opaqueValue();
+template <> constexpr uint8_t opaqueValue<uint8_t>() { return 255; }
+template <> constexpr uint16_t opaqueValue<uint16_t>() { return uint16_t(kFileFull16); }
+template <> constexpr float opaqueValue<float>() { return 1.0f; }
+
+struct Windows {
+  int32_t width, height;    // of the image made: the display window
+  int64_t offsetX, offsetY;  // where the data window's first pixel lands in it
+};
+
+Windows windowsOf(const OIIO::ImageSpec& header) {
+  if (header.full_width > 0 && header.full_height > 0) {
+    return {header.full_width, header.full_height, int64_t(header.x) - header.full_x, int64_t(header.y) - header.full_y};
+  }
+  return {header.width, header.height, 0, 0};
+}
+
+template <class P>
+Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path& path) {
+  using T = typename FileChannel<P>::Type;
+  const OIIO::ImageSpec& header = input.spec();
+  const ChannelLayout layout = layoutOf(header);
+  const std::size_t dataPixels = std::size_t(header.width) * std::size_t(header.height);
+
+  std::vector<T> block(dataPixels * std::size_t(layout.blockEnd));
+  if (!input.read_image(0, 0, 0, layout.blockEnd, FileChannel<P>::kOiioType, block.data())) {
+    return fileFailure(path, "corrupt or truncated image (" + oneLine(input.geterror()) + ")");
+  }
+  std::vector<T> separateAlpha;
+  if (layout.alphaSeparate) {
+    separateAlpha.resize(dataPixels);
+    if (!input.read_image(0, 0, layout.alpha, layout.alpha + 1, FileChannel<P>::kOiioType,
+                          separateAlpha.data())) {
+      return fileFailure(path, "corrupt or truncated image (" + oneLine(input.geterror()) + ")");
+    }
+  }
+  if (std::string_view(input.format_name()) == "jpeg" && jpegEndsEarly(path)) {
+    return fileFailure(path, "corrupt or truncated image (the JPEG data stops before its end)");
+  }
+
+  const bool premultiplied = layout.alpha >= 0 && header.get_int_attribute("oiio:UnassociatedAlpha", 0) == 0;
+  const Windows windows = windowsOf(header);
+  Image image(windows.width, windows.height, depthOf<P>());
+  const std::size_t stride = std::size_t(layout.blockEnd);
+  // Rows are independent: spread over OpenImageIO's threads, as its own conversions are.
+  OIIO::parallel_for(int32_t(0), header.height, [&](int32_t j) {
+    const int64_t y = windows.offsetY + j;
+    if (y < 0 || y >= windows.height) return;
+    std::span<P> row = image.row<P>(int32_t(y));
+    for (int32_t i = 0; i < header.width; ++i) {
+      const int64_t x = windows.offsetX + i;
+      if (x < 0 || x >= windows.width) continue;
+      const std::size_t index = std::size_t(j) * std::size_t(header.width) + std::size_t(i);
+      const T* channels = block.data() + index * stride;
+      T a = opaqueValue<T>();
+      if (layout.alphaSeparate) {
+        a = separateAlpha[index];
+      } else if (layout.alpha >= 0) {
+        a = channels[layout.alpha];
+      }
+      T r = channels[layout.colour[0]], g = channels[layout.colour[1]], b = channels[layout.colour[2]];
+      if (premultiplied) {
+        r = unpremultiply(r, a);
+        g = unpremultiply(g, a);
+        b = unpremultiply(b, a);
+      }
+      row[std::size_t(x)] = hostPixel(r, g, b, a);
+    }
+  });
+  return image;
+}
+
+Status checkHeader(const OIIO::ImageSpec& header, const std::filesystem::path& path, uint64_t maxPixels,
+                   const char* limitSetting) {
+  if (header.deep) return fileFailure(path, "deep images are not supported");
+  if (header.depth > 1) return fileFailure(path, "volume images are not supported");
+  if (header.width <= 0 || header.height <= 0 || header.nchannels <= 0) {
+    return fileFailure(path, "the image has no pixels");
+  }
+  const Windows windows = windowsOf(header);
+  const uint64_t dataPixels = uint64_t(header.width) * uint64_t(header.height);
+  const uint64_t shownPixels = uint64_t(windows.width) * uint64_t(windows.height);
+  if (dataPixels > maxPixels || shownPixels > maxPixels) {
+    const bool dataLarger = dataPixels > shownPixels;
+    const int32_t w = dataLarger ? header.width : windows.width;
+    const int32_t h = dataLarger ? header.height : windows.height;
+    return fileFailure(path, "the image is " + std::to_string(w) + " x " + std::to_string(h) +
+                                 " pixels, more than the limit of " + std::to_string(maxPixels) + " pixels" +
+                                 (limitSetting != nullptr ? std::string(" (") + limitSetting + " raises it)" : ""));
+  }
+  return success();
+}
+
+// The file opened and its header checked, before any pixel memory is allocated.
+Expected<std::unique_ptr<OIIO::ImageInput>> openChecked(const std::filesystem::path& path,
+                                                        const ImageReadOptions& options) {
+  if (Status readable = checkReadableFile(path); !readable) return Failure{readable.error()};
+  // Checked before the decoder sees the file, which would allocate what the header declares.
+  if (exrAttributeOutgrowsFile(path)) {
+    return fileFailure(path, "corrupt OpenEXR header: an attribute is larger than the file");
+  }
+  if (jpegIptcOutgrowsItsBlock(path)) {
+    return fileFailure(path, "corrupt JPEG metadata: an IPTC record is longer than the block that holds it");
+  }
+
+  // Straight alpha is asked for so that PNG and TIFF pixels arrive as stored; files
+  // whose alpha is premultiplied then lack the attribute and are divided out above.
+  OIIO::ImageSpec config;
+  config.attribute("oiio:UnassociatedAlpha", 1);
+  std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::open(path.string(), &config);
+  if (!input) {
+    return fileFailure(path, "not an image file that can be read, or corrupt (" + takeGlobalOiioError() + ")");
+  }
+  if (Status fits = checkHeader(input->spec(), path, options.maxPixels, options.limitSetting); !fits) {
+    return Failure{fits.error()};
+  }
+  return input;
+}
+
+Expected<Image> readOrThrow(const std::filesystem::path& path, const ImageReadOptions& options) {
+  Expected<std::unique_ptr<OIIO::ImageInput>> opened = openChecked(path, options);
+  if (!opened) return Failure{opened.error()};
+  OIIO::ImageInput& input = *opened.value();
+  ImageDepth depth = imageDepthOfFileType(input.spec().format);
+  if (depth == ImageDepth::Bits16 && options.depth == ImageDepth::Float) depth = ImageDepth::Float;
+  Expected<Image> image = [&]() -> Expected<Image> {
+    switch (depth) {
+      case ImageDepth::Bits8: return readPixels<PF_Pixel8>(input, path);
+      case ImageDepth::Bits16: return readPixels<PF_Pixel16>(input, path);
+      case ImageDepth::Float: break;
+    }
+    return readPixels<PF_PixelFloat>(input, path);
+  }();
+  input.close();
+  (void)input.geterror();  // a closing complaint after a good read changes nothing
+  return image;
+}
+
+Expected<ImageHeader> readHeaderOrThrow(const std::filesystem::path& path, const ImageReadOptions& options) {
+  Expected<std::unique_ptr<OIIO::ImageInput>> opened = openChecked(path, options);
+  if (!opened) return Failure{opened.error()};
+  const OIIO::ImageSpec& description = opened.value()->spec();
+  const Windows windows = windowsOf(description);
+  ImageHeader header;
+  header.width = windows.width;
+  header.height = windows.height;
+  header.channels = description.nchannels;
+  header.depth = imageDepthOfFileType(description.format);
+  header.storedType = description.format.c_str();
+  header.format = opened.value()->format_name();
+  header.colorSpace = description.get_string_attribute("oiio:ColorSpace");
+  header.movie = description.get_int_attribute("oiio:Movie", 0) != 0;
+  if (header.movie) {
+    header.frames = std::max(0, description.get_int_attribute("oiio:subimages", 0));
+    // An animated GIF does not say how many frames it holds; its subimages are counted.
+    if (header.frames == 0) {
+      while (opened.value()->seek_subimage(int(header.frames), 0)) ++header.frames;
+      (void)opened.value()->geterror();
+    }
+  }
+  opened.value()->close();
+  (void)opened.value()->geterror();
+  return header;
+}
+
+}  // namespace
+
+Expected<ImageHeader> readImageHeader(const std::filesystem::path& path, const ImageReadOptions& options) {
+  try {
+    return readHeaderOrThrow(path, options);
+  } catch (const std::bad_alloc&) {
+    return fileFailure(path, "not enough memory to read the image's header");
+  } catch (const std::exception& e) {
+    return fileFailure(path, std::string("cannot read the image (") + e.what() + ")");
+  }
+}
+
+Expected<Image> readImage(const std::filesystem::path& path, const ImageReadOptions& options) {
+  try {
+    return readOrThrow(path, options);
+  } catch (const std::bad_alloc&) {
+    return fileFailure(path, "not enough memory to read the image");
+  } catch (const std::exception& e) {
+    return fileFailure(path, std::string("cannot read the image (") + e.what() + ")");
+  }
+}
+
+}  // namespace tesselon

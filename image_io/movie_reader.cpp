@@ -1,0 +1,223 @@
+#include "image_io/movie_reader.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tesselon {
+namespace {
+
+// The last line the decoder wrote, trimmed.
+std::string lastLine(std::FILE* messages) {
+  if (messages == nullptr) return {};
+  std::rewind(messages);
+  std::string text, line;
+  char chunk[512];
+  while (std::fgets(chunk, sizeof chunk, messages) != nullptr) {
+    line += chunk;
+    if (!line.empty() && line.back() == '\n') {
+      line.pop_back();
+      if (!line.empty()) text = line;
+      line.clear();
+    }
+  }
+  if (!line.empty()) text = line;
+  return text;
+}
+
+// "[h264 @ 0x55d0c0a3e4c0] error while decoding MB 4 0" as "h264: error while decoding MB 4 0":
+// the address differs from run to run and says nothing to a user.
+std::string withoutAddress(const std::string& line) {
+  const std::size_t at = line.find(" @ 0x"), close = line.find("] ");
+  if (line.empty() || line.front() != '[' || at == std::string::npos || close == std::string::npos || at > close) {
+    return line;
+  }
+  return line.substr(1, at - 1) + ": " + line.substr(close + 2);
+}
+
+// The decoder's lines, trimmed, without empty ones.
+std::vector<std::string> linesOf(std::FILE* messages) {
+  std::vector<std::string> lines;
+  if (messages == nullptr) return lines;
+  std::rewind(messages);
+  std::string line;
+  char chunk[512];
+  while (std::fgets(chunk, sizeof chunk, messages) != nullptr) {
+    line += chunk;
+    if (!line.empty() && line.back() == '\n') {
+      line.pop_back();
+      if (!line.empty()) lines.push_back(withoutAddress(line));
+      line.clear();
+    }
+  }
+  if (!line.empty()) lines.push_back(withoutAddress(line));
+  return lines;
+}
+
+// Starts the ffmpeg program with standard input empty, standard output into out and standard
+// error into messages (when there is one); 0 or the errno of the failure.
+int spawnFfmpeg(std::vector<std::string> arguments, int out, std::FILE* messages, pid_t& pid) {
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+  if (messages != nullptr) posix_spawn_file_actions_adddup2(&actions, ::fileno(messages), STDERR_FILENO);
+  // The decoder starts with the signals as a new program has them: SIGPIPE may be ignored here.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  const int spawned = ::posix_spawnp(&pid, "ffmpeg", &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned;
+}
+
+std::string needsFfmpeg(const std::filesystem::path& path, int spawned) {
+  return path.string() + ": reading a movie needs the ffmpeg program" +
+         (spawned == ENOENT ? std::string(", which is not on PATH") : " (" + std::string(std::strerror(spawned)) + ")");
+}
+
+}  // namespace
+
+Expected<MovieDecodeCheck> checkMovieDecode(const std::filesystem::path& path, int64_t frames) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return fail(path.string() + ": cannot start ffmpeg (" + std::strerror(errno) + ")");
+  std::FILE* messages = std::tmpfile();
+  // Decoded as the render decodes them, into ffmpeg's null output; -progress tells the count.
+  const std::vector<std::string> arguments{
+      "ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-loglevel", "error", "-noautorotate", "-i", path.string(),
+      "-map", "0:v:0", "-fps_mode", "passthrough", "-frames:v", std::to_string(frames), "-progress", "pipe:1",
+      "-f", "null", "-"};
+  pid_t pid = -1;
+  const int spawned = spawnFfmpeg(arguments, ends[1], messages, pid);
+  ::close(ends[1]);
+  if (spawned != 0) {
+    ::close(ends[0]);
+    if (messages != nullptr) std::fclose(messages);
+    return fail(needsFfmpeg(path, spawned));
+  }
+  std::string progress;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(ends[0], chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    progress.append(chunk, std::size_t(n));
+  }
+  ::close(ends[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  MovieDecodeCheck check;
+  check.messages = linesOf(messages);
+  if (messages != nullptr) std::fclose(messages);
+  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+    const std::string said = check.messages.empty() ? "" : " (" + check.messages.back() + ")";
+    return fail(path.string() + ": ffmpeg cannot decode the movie" + said);
+  }
+  // The last "frame=N" of the progress report is the count.
+  for (std::size_t at = progress.find("frame="); at != std::string::npos; at = progress.find("frame=", at + 1)) {
+    if (at != 0 && progress[at - 1] != '\n') continue;
+    check.frames = std::strtoll(progress.c_str() + at + 6, nullptr, 10);
+  }
+  return check;
+}
+
+MovieReader::MovieReader(std::filesystem::path path, RawVideoLayout layout)
+    : path_(std::move(path)), layout_(layout) {}
+
+MovieReader::~MovieReader() { (void)stop(false); }
+
+Status MovieReader::start(int64_t first) {
+  const std::string what = path_.string() + ": frame " + std::to_string(first);
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return fail(what + ": cannot start ffmpeg (" + std::strerror(errno) + ")");
+  messages_ = std::tmpfile();
+  std::vector<std::string> arguments{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
+                                     // The frames as the stream stores them, as OpenImageIO sizes them.
+                                     "-noautorotate", "-i", path_.string(), "-map", "0:v:0",
+                                     // Every frame once, none repeated or dropped for a frame rate.
+                                     "-fps_mode", "passthrough"};
+  if (first > 0) arguments.insert(arguments.end(), {"-vf", "trim=start_frame=" + std::to_string(first)});
+  arguments.insert(arguments.end(), {"-f", "rawvideo", "-pix_fmt", std::string(ffmpegPixelFormat(layout_.depth)), "-"});
+  const int spawned = spawnFfmpeg(arguments, ends[1], messages_, pid_);
+  ::close(ends[1]);
+  if (spawned != 0) {
+    ::close(ends[0]);
+    pid_ = -1;
+    return fail(needsFfmpeg(path_, spawned));
+  }
+  pipe_ = ends[0];
+  // A larger pipe lets the decoder work ahead while a frame renders (the system's limit for an
+  // unprivileged process is 1 MiB; a refusal leaves the usual 64 KiB).
+  (void)::fcntl(pipe_, F_SETPIPE_SZ, 1 << 20);
+  frames_.emplace(pipe_, layout_, path_.string());
+  next_ = first;
+  return success();
+}
+
+MovieReader::Ending MovieReader::stop(bool atEnd) {
+  Ending ending;
+  if (pid_ > 0) {
+    // At the end of its output the decoder is exiting; otherwise closing the pipe ends one
+    // that is still writing, and one still reading the file is stopped.
+    ::close(pipe_);
+    pipe_ = -1;
+    if (!atEnd) ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    ending.failed = atEnd && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ending.said = lastLine(messages_);
+  }
+  if (messages_ != nullptr) std::fclose(messages_);
+  messages_ = nullptr;
+  frames_.reset();
+  return ending;
+}
+
+Failure MovieReader::ended(int64_t frame, const std::string& readError) {
+  const std::string what = path_.string() + ": frame " + std::to_string(frame);
+  const Ending ending = stop(true);
+  const std::string said = ending.said.empty() ? "" : " (" + ending.said + ")";
+  if (ending.failed) return fail(what + ": ffmpeg cannot decode the movie" + said);
+  if (!readError.empty()) return fail(readError);
+  return fail(what + ": the movie ends before this frame" + said);
+}
+
+Expected<Image> MovieReader::read(int64_t frame) {
+  if (pid_ > 0 && frame < next_) (void)stop(false);
+  if (pid_ <= 0) {
+    if (Status started = start(frame); !started) return Failure{started.error()};
+  }
+  for (; next_ < frame; ++next_) {
+    Expected<bool> skipped = frames_->skip(next_);
+    if (!skipped) return ended(frame, skipped.error());
+    if (!skipped.value()) return ended(frame, {});
+  }
+  Expected<std::optional<Image>> got = frames_->next(frame);
+  if (!got) return ended(frame, got.error());
+  if (!got.value()) return ended(frame, {});
+  ++next_;
+  return std::move(*got.value());
+}
+
+}  // namespace tesselon

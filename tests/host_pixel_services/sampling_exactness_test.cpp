@@ -1,0 +1,71 @@
+// The 8-bit and 16-bit area samplers against a reference that weighs every pixel of the image
+// by its coverage, exactly, over a table of positions and radii: centres, between centres,
+// near and past the edges, bilinear, box and mixed.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+#include "host_pixel_services/sampling.h"
+#include "test_image.h"
+
+namespace tesselon::pixel_services {
+namespace {
+
+using testing::TestImage;
+
+constexpr int64_t kPx = 65536;
+
+struct SampleCase {
+  int64_t x, y, rx, ry;  // 16.16
+};
+
+std::ostream& operator<<(std::ostream& out, const SampleCase& c) {
+  return out << "x " << c.x / double(kPx) << " y " << c.y / double(kPx) << " rx " << c.rx / double(kPx) << " ry "
+             << c.ry / double(kPx);
+}
+
+std::vector<SampleCase> sampleCases() {
+  std::vector<SampleCase> cases;
+  const int64_t positions[] = {0, kPx / 2, kPx / 3, 2 * kPx, 2 * kPx + 1, 3 * kPx + 40000, 6 * kPx - 1,
+                               6 * kPx, -kPx / 2, -kPx / 4, -kPx - 7, 7 * kPx + kPx / 2, 9 * kPx};
+  const int64_t radii[] = {0, -kPx, kPx / 4, kPx / 2, kPx, 3 * kPx / 2 + 123};
+  for (int64_t x : positions) {
+    for (int64_t r : radii) {
+      cases.push_back({x, (x * 3 / 5) % (5 * kPx), r, 0});
+      cases.push_back({x, 4 * kPx - x / 2, 0, r});
+      cases.push_back({x, x / 2 + kPx / 5, r, r / 2 + 1});
+    }
+  }
+  return cases;
+}
+
+template <class Pixel>
+void expectReference(const TestImage<Pixel>& image, const SampleCase& c, uint64_t full) {
+  Pixel got{1, 2, 3, 4};
+  sampleArea(image.buffer(), PF_Fixed(c.x), PF_Fixed(c.y), PF_Fixed(c.rx), PF_Fixed(c.ry), &got);
+  const Pixel want = testing::referenceSample(image, c.x, c.y, c.rx, c.ry, full);
+  EXPECT_EQ(got.alpha, want.alpha);
+  EXPECT_EQ(got.red, want.red);
+  EXPECT_EQ(got.green, want.green);
+  EXPECT_EQ(got.blue, want.blue);
+}
+
+class SamplerExactness : public ::testing::TestWithParam<SampleCase> {};
+
+TEST_P(SamplerExactness, EightBitEqualsCoverageReference) {
+  TestImage<PF_Pixel> image(7, 5, 12);
+  testing::fillPattern(image);
+  expectReference(image, GetParam(), 255);
+}
+
+TEST_P(SamplerExactness, SixteenBitEqualsCoverageReference) {
+  TestImage<PF_Pixel16> image(7, 5, 8);
+  testing::fillPattern(image);
+  expectReference(image, GetParam(), 32768);
+}
+
+INSTANTIATE_TEST_SUITE_P(PositionsAndRadii, SamplerExactness, ::testing::ValuesIn(sampleCases()));
+
+}  // namespace
+}  // namespace tesselon::pixel_services
