@@ -26,7 +26,7 @@ import tempfile
 import time
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "obs"))
+sys.path.insert(0, os.path.join(SOURCE, "harness", "obs"))
 from obs_program import ObsError, ObsProgram, run_in_namespaces  # noqa: E402
 
 SIZES = ((1280, 720), (1920, 1080))

@@ -3,7 +3,7 @@
 
 Usage: obs_screenshot.py BUILD_FOLDER OUTPUT.jpg
 
-OBS runs as in the tests (tests/obs/obs_program.py: its own HOME and configuration, a virtual
+OBS runs as in the tests (harness/obs/obs_program.py: its own HOME and configuration, a virtual
 display, network and PID namespaces of its own, so root is needed) with a movie of ffmpeg's
 testsrc2 and the filter on it; obs-websocket opens the source's filters window, and ffmpeg grabs
 the display.
@@ -16,7 +16,7 @@ import tempfile
 import time
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "obs"))
+sys.path.insert(0, os.path.join(SOURCE, "harness", "obs"))
 from obs_program import ObsError, ObsProgram, run_in_namespaces  # noqa: E402
 
 SCREEN = "1280x800"

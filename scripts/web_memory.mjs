@@ -12,7 +12,7 @@ process.env.TESSELON_RENDER ??= join(build, 'bin', 'tesselon-render');
 process.env.TESSELON_WEB_PAGE ??= resolve(build, '..', 'web', 'page');
 process.env.TESSELON_FREI0R_FOLDER ??= join(build, 'frei0r');
 process.chdir(join(build, 'tests', 'web'));  // where npm ci put puppeteer-core
-const { launchChromium, scratchFolder, serve, settings } = await import(new URL('../tests/web/support.mjs', import.meta.url).href);
+const { launchChromium, scratchFolder, serve, settings } = await import(new URL('../harness/web/support.mjs', import.meta.url).href);
 
 // The resident memory of a process and all its descendants, in MiB.
 function treeMiB(pid) {

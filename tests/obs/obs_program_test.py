@@ -24,6 +24,8 @@ import sys
 import tempfile
 import time
 
+# The OBS program's setup, shared with scripts/bench-obs.py and scripts/obs_screenshot.py.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "harness", "obs"))
 from obs_program import ObsError, ObsProgram, run_in_namespaces
 
 WIDTH, HEIGHT = 320, 176  # multiples of 8: OBS's output writes every row and column of them
