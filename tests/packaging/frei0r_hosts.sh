@@ -16,9 +16,15 @@ frei0r_hosts() {
   printf '%s\n' description=check frame_rate_num=25 frame_rate_den=1 width=320 height=240 progressive=1 \
     sample_aspect_num=1 sample_aspect_den=1 display_aspect_num=4 display_aspect_den=3 colorspace=709 \
     >"$out/profile"
-  melt -quiet -profile "$out/profile" "avformat:$out/input.png" in=0 out=1 \
-    -filter frei0r.tesselon 0=0.6 1=0.45 2=0.3 3=0.08333333 \
-    -consumer "avformat:$out/melt.rgba" f=rawvideo pix_fmt=rgba an=1 real_time=-1
+  # melt 7.12 now and then ends with status 0 before its consumer has written a single frame on a
+  # heavily loaded machine; such a run says nothing about the filter, so it is tried once more.
+  local attempt
+  for attempt in 1 2; do
+    melt -quiet -profile "$out/profile" "avformat:$out/input.png" in=0 out=1 \
+      -filter frei0r.tesselon 0=0.6 1=0.45 2=0.3 3=0.08333333 \
+      -consumer "avformat:$out/melt.rgba" f=rawvideo pix_fmt=rgba an=1 real_time=-1
+    [ -s "$out/melt.rgba" ] && break
+  done
 
   gst-launch-1.0 -q videotestsrc num-buffers=2 pattern=zone-plate kx2=20 ky2=20 kt=1 \
     ! video/x-raw,format=RGBA,width=320,height=240 \
