@@ -135,6 +135,12 @@ Windows windowsOf(const OIIO::ImageSpec& header) {
   return {header.width, header.height, 0, 0};
 }
 
+// The decoder's reason in parentheses, when it gives one (a PPM of a header alone gives none).
+Failure corruptImage(const std::filesystem::path& path, const std::string& error) {
+  const std::string reason = oneLine(error);
+  return fileFailure(path, "corrupt or truncated image" + (reason.empty() ? std::string() : " (" + reason + ")"));
+}
+
 template <class P>
 Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path& path) {
   using T = typename FileChannel<P>::Type;
@@ -144,14 +150,14 @@ Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path&
 
   std::vector<T> block(dataPixels * std::size_t(layout.blockEnd));
   if (!input.read_image(0, 0, 0, layout.blockEnd, FileChannel<P>::kOiioType, block.data())) {
-    return fileFailure(path, "corrupt or truncated image (" + oneLine(input.geterror()) + ")");
+    return corruptImage(path, input.geterror());
   }
   std::vector<T> separateAlpha;
   if (layout.alphaSeparate) {
     separateAlpha.resize(dataPixels);
     if (!input.read_image(0, 0, layout.alpha, layout.alpha + 1, FileChannel<P>::kOiioType,
                           separateAlpha.data())) {
-      return fileFailure(path, "corrupt or truncated image (" + oneLine(input.geterror()) + ")");
+      return corruptImage(path, input.geterror());
     }
   }
   if (std::string_view(input.format_name()) == "jpeg" && jpegEndsEarly(path)) {

@@ -271,7 +271,8 @@ bool readsBackWhole(const WritePlan& plan, const std::string& file) {
   return whole;
 }
 
-Expected<std::unique_ptr<OIIO::ImageOutput>> outputFor(const std::filesystem::path& path) {
+// The writer the name's extension asks for; no look at the file itself.
+Expected<std::unique_ptr<OIIO::ImageOutput>> writerNamedBy(const std::filesystem::path& path) {
   if (!path.has_extension()) {
     return fileFailure(path, "no file extension to choose the image format by (such as .png, .tif, .exr)");
   }
@@ -285,7 +286,12 @@ Expected<std::unique_ptr<OIIO::ImageOutput>> outputFor(const std::filesystem::pa
     }
     return fileFailure(path, "unknown image format '" + path.extension().string() + "'");
   }
-  if (isFolder(path)) return fileFailure(path, "is a folder");
+  return output;
+}
+
+Expected<std::unique_ptr<OIIO::ImageOutput>> outputFor(const std::filesystem::path& path) {
+  Expected<std::unique_ptr<OIIO::ImageOutput>> output = writerNamedBy(path);
+  if (output && isFolder(path)) return fileFailure(path, "is a folder");
   return output;
 }
 
@@ -446,6 +452,21 @@ Expected<OutputFormat> probeOrThrow(const std::filesystem::path& path, ImageDept
 }
 
 }  // namespace
+
+Status checkOutputFormatName(const std::filesystem::path& path, const std::string& compression) {
+  try {
+    Expected<std::unique_ptr<OIIO::ImageOutput>> output = writerNamedBy(path);
+    if (!output) return Failure{output.error()};
+    if (compression.empty()) return success();
+    const std::string format = output.value()->format_name();
+    if (Status known = checkCompression(format, formatDisplayName(format), compression); !known) {
+      return fileFailure(path, known.error());
+    }
+    return success();
+  } catch (const std::exception& e) {
+    return fileFailure(path, std::string("cannot try the format (") + e.what() + ")");
+  }
+}
 
 Expected<OutputFormat> probeOutputFormat(const std::filesystem::path& path, ImageDepth depth, const WriteOptions& options) {
   try {

@@ -59,6 +59,11 @@ struct OutputFormat {
   std::string colorSpaceReadBack;  // what a reader takes the colour space to be; may be empty
 };
 
+// Whether the name's extension names a format that OpenImageIO writes, and the compression
+// (empty: the format's own) is one that format takes: what a command line asks for, checked
+// before any file is looked at. Errors read "PATH: reason".
+Status checkOutputFormatName(const std::filesystem::path& path, const std::string& compression);
+
 // Whether writeImage could write to this name at all, and how: an extension naming a format
 // that OpenImageIO writes, and not a folder. For checking before long work.
 Expected<OutputFormat> probeOutputFormat(const std::filesystem::path& path, ImageDepth depth,

@@ -34,9 +34,14 @@ Expected<FrameChunk> chunkOfSlurmArray(const EnvironmentLookup& environment) {
   if (!max) return Failure{max.error()};
   Expected<int64_t> count = slurmNumber(environment, "SLURM_ARRAY_TASK_COUNT");
   if (!count) return Failure{count.error()};
+  // A task id outside the array's own range: the variables come from different arrays.
+  if (max.value() >= min.value() && (id.value() < min.value() || id.value() > max.value())) {
+    return fail("--chunk slurm: the task id " + std::to_string(id.value()) + " (SLURM_ARRAY_TASK_ID) lies outside the "
+                "array's task ids " + std::to_string(min.value()) + " to " + std::to_string(max.value()) +
+                " (SLURM_ARRAY_TASK_MIN and SLURM_ARRAY_TASK_MAX)");
+  }
   // Task ids with gaps (--array=1-9:2 or 1,4,7) do not number the parts.
-  if (count.value() < 1 || max.value() < min.value() || max.value() - min.value() + 1 != count.value() ||
-      id.value() < min.value() || id.value() > max.value()) {
+  if (count.value() < 1 || max.value() < min.value() || max.value() - min.value() + 1 != count.value()) {
     return fail("--chunk slurm: the array's task ids " + std::to_string(min.value()) + " to " +
                 std::to_string(max.value()) + " (" + std::to_string(count.value()) +
                 " tasks) are not consecutive; submit the array as --array=FIRST-LAST");

@@ -210,6 +210,13 @@ Expected<RenderJob> makeRenderJob(const CommandLine& line) {
     if (Status inRange = checkTrack(p, track.value()); !inRange) return fail(inRange.error());
     job.tracks.push_back({&p, std::move(track).value()});
   }
+  // An output format that cannot be written, or a compression it does not take, is asked for
+  // by the command line: a usage error, found before any file is looked at.
+  if (!job.outputToStdout) {
+    if (Status named = checkOutputFormatName(job.output.expand(job.frames.first()), job.write.compression); !named) {
+      return Failure{named.error()};
+    }
+  }
   return job;
 }
 

@@ -52,7 +52,7 @@ Expected<SequencePattern> parseSequencePattern(std::string_view text) {
     literal.clear();
     pattern.pieces_.push_back({std::string(), width});
   };
-  const std::string_view unsupported = "unsupported '%' directive (use %d, %04d, #### or %% for a '%')";
+  const std::string_view unsupported = "unsupported '%' directive (use %d, %04d, ####, %% for a '%' or %# for a '#')";
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
@@ -65,10 +65,11 @@ Expected<SequencePattern> parseSequencePattern(std::string_view text) {
       addField(int(width));
       i = end;
     } else if (c == '%') {
-      // %%, %d, or %0Nd with N from 1 to 20.
+      // %%, %# (a '#' that is no frame field: take#1.png is take%#1.png), %d, or %0Nd with N
+      // from 1 to 20.
       const std::string_view rest = text.substr(i + 1);
-      if (rest.starts_with('%')) {
-        literal += '%';
+      if (rest.starts_with('%') || rest.starts_with('#')) {
+        literal += rest[0];
         i += 2;
       } else if (rest.starts_with('d')) {
         addField(1);

@@ -1,7 +1,7 @@
 #pragma once
 // File names of frame sequences: "out.####.png" (a run of N '#' is the frame number
 // padded with zeros to N digits), "out.%04d.png" (printf style, %d unpadded) and
-// "%%" for a literal '%'. Nothing else after '%' is accepted, and the pattern is
+// "%%" for a literal '%', "%#" for a literal '#'. Nothing else after '%' is accepted, and the pattern is
 // expanded by the renderer itself, never handed to printf.
 #include <cstdint>
 #include <string>

@@ -39,6 +39,8 @@ TEST(ReadImage, BadFilesGiveTheirPathAndAReason) {
   for (uint8_t b : {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}) outgrown.push_back(b);
   testing::writeBytes(folder / "outgrown.exr", outgrown);
   testing::writeBytes(folder / "outgrown.png", outgrown);  // the name does not hide it
+  const std::string ppmHeader = "P6\n4 4\n255\n";  // a header and no pixels: the decoder gives no reason
+  testing::writeBytes(folder / "header-only.ppm", std::vector<uint8_t>(ppmHeader.begin(), ppmHeader.end()));
 
   struct Case {
     const char* file;
@@ -56,6 +58,7 @@ TEST(ReadImage, BadFilesGiveTheirPathAndAReason) {
       {"outgrown.exr", "corrupt OpenEXR header: an attribute is larger than the file", kDefaultMaxPixels},
       {"outgrown.png", "corrupt OpenEXR header", kDefaultMaxPixels},
       {"whole.png", "the image is 16 x 16", 255},
+      {"header-only.ppm", "corrupt or truncated image", kDefaultMaxPixels},
   };
   for (const Case& c : cases) {
     Expected<Image> image = readImage(folder / c.file, ImageReadOptions{c.maxPixels});
@@ -64,6 +67,7 @@ TEST(ReadImage, BadFilesGiveTheirPathAndAReason) {
     EXPECT_EQ(image.error().rfind(prefix, 0), 0u) << image.error();
     EXPECT_NE(image.error().find(c.reason), std::string::npos) << image.error();
     EXPECT_EQ(image.error().find('\n'), std::string::npos) << image.error();
+    EXPECT_EQ(image.error().find("()"), std::string::npos) << image.error();
   }
   EXPECT_TRUE(readImage(folder / "whole.png", ImageReadOptions{256}));  // exactly at the limit
 }

@@ -23,6 +23,9 @@ TEST(SequencePattern, ExpandsEveryFrameField) {
       {"a%%b.%03d.png", 9, "a%b.009.png", true},
       {"plain.png", 9, "plain.png", false},
       {"100%%.png", 1, "100%.png", false},
+      {"take%#1.png", 4, "take#1.png", false},  // a '#' that is no frame field
+      {"shot%#.####.png", 12, "shot#.0012.png", true},
+      {"%%#.png", 3, "%3.png", true},  // "%%" then a field
       {"", 1, "", false},
   };
   for (const Case& c : cases) {
