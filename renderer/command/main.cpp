@@ -74,7 +74,8 @@ int run(int argc, char** argv) {
   app.footer(
       "Effect values are a number, or keyframes FRAME:VALUE,... with straight lines between keys, such as "
       "--rotation 0:0,48:360; a checkbox holds each key's value until the next key (--cut-tiles=0:1,5:0 cuts "
-      "frames 0 to 4). Sequences name their frames with #### or %04d; frame F is at F/30 seconds; a list holds "
+      "frames 0 to 4). Sequences name their frames with #### or %04d (%# is a literal #, %% a literal %); frame F is at F/30 "
+      "seconds; a list holds "
       "at most " + std::to_string(kMaxFramesInList) + " frames. An INPUT that starts with - follows --, as in -- -dash.png.\n"
       "Outputs hold alpha (the effect leaves transparent gaps between tiles) and the input's colour space. "
       "Each output is written beside its file and renamed into place; a render killed outright (kill -9) can "
