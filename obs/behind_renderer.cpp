@@ -17,38 +17,33 @@ BehindRenderer::~BehindRenderer() {
   worker_.join();
 }
 
-void BehindRenderer::seed(uint32_t width, uint32_t height, int kind, const uint8_t* pixels) {
+void BehindRenderer::seed(const FrameKey& key, const uint8_t* bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   try {
-    finished_.pixels.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
+    finished_.bytes.assign(bytes, bytes + key.bytes);
   } catch (const std::bad_alloc&) {
     finishedValid_ = false;
     return;
   }
-  finished_.width = width;
-  finished_.height = height;
-  finished_.kind = kind;
+  finished_.key = key;
   finishedValid_ = true;
 }
 
-bool BehindRenderer::exchange(uint32_t width, uint32_t height, int kind, uint8_t* pixels) {
-  const size_t bytes = static_cast<size_t>(width) * height * 4;
+bool BehindRenderer::exchange(const FrameKey& key, uint8_t* bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!busy_) {
     try {
-      job_.pixels.resize(bytes);
-      std::memcpy(job_.pixels.data(), pixels, bytes);
-      job_.width = width;
-      job_.height = height;
-      job_.kind = kind;
+      job_.bytes.resize(key.bytes);
+      std::memcpy(job_.bytes.data(), bytes, key.bytes);
+      job_.key = key;
       busy_ = true;
       changed_.notify_all();
     } catch (const std::bad_alloc&) {
       // This frame is not rendered; the finished one is still shown.
     }
   }
-  if (!finishedValid_ || finished_.width != width || finished_.height != height || finished_.kind != kind) return false;
-  std::memcpy(pixels, finished_.pixels.data(), bytes);
+  if (!finishedValid_ || !(finished_.key == key)) return false;
+  std::memcpy(bytes, finished_.bytes.data(), key.bytes);
   return true;
 }
 
@@ -65,7 +60,7 @@ void BehindRenderer::work() {
     if (stopping_) return;
     // The job is the worker's alone while busy_ is set.
     lock.unlock();
-    render_(job_.width, job_.height, job_.pixels.data());
+    render_(job_.key, job_.bytes.data());
     lock.lock();
     std::swap(job_, finished_);
     finishedValid_ = true;

@@ -12,10 +12,25 @@
 
 namespace tesselon::obs {
 
+// What a frame's bytes hold, so that a finished frame is given back only to frames laid out as it
+// is: the size, what the caller renders them as (its byte order or format), and the rest of the
+// layout the caller needs to read them.
+struct FrameKey {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  int kind = 0;
+  uint32_t linesize[4] = {};
+  bool fullRange = false;
+  bool flip = false;
+  int matrix = 0;
+  size_t bytes = 0;  // how many bytes the frame is
+  bool operator==(const FrameKey&) const = default;
+};
+
 class BehindRenderer {
  public:
-  // Renders width x height packed 4-byte pixels in place.
-  using Render = std::function<void(uint32_t width, uint32_t height, uint8_t* pixels)>;
+  // Renders a frame's bytes in place.
+  using Render = std::function<void(const FrameKey& key, uint8_t* bytes)>;
 
   explicit BehindRenderer(Render render);
   BehindRenderer(const BehindRenderer&) = delete;
@@ -24,12 +39,11 @@ class BehindRenderer {
 
   // A finished frame to give back until the worker has finished one of its own (the last frame
   // rendered before the filter fell behind).
-  void seed(uint32_t width, uint32_t height, int kind, const uint8_t* pixels);
+  void seed(const FrameKey& key, const uint8_t* bytes);
 
-  // Hands pixels to the worker when it is free, then writes the last finished frame of the same
-  // size and kind (the pixels' byte order) over them. False, with the pixels left as they are,
-  // when there is none.
-  bool exchange(uint32_t width, uint32_t height, int kind, uint8_t* pixels);
+  // Hands the bytes to the worker when it is free, then writes the last finished frame of the
+  // same key over them. False, with the bytes left as they are, when there is none.
+  bool exchange(const FrameKey& key, uint8_t* bytes);
 
   // Waits for the render in progress and forgets the finished frame, so that the caller may
   // render by itself again with what the worker used.
@@ -37,10 +51,8 @@ class BehindRenderer {
 
  private:
   struct Frame {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    int kind = 0;
-    std::vector<uint8_t> pixels;
+    FrameKey key;
+    std::vector<uint8_t> bytes;
   };
   void work();
 

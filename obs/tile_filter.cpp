@@ -76,6 +76,18 @@ YuvMatrix matrixOf(const obs_source_frame& frame) {
 // own order: RGBA (also YUV frames converted for the render), or BGRA.
 constexpr int kRgbaOrder = 0;
 constexpr int kBgraOrder = 1;
+// A YUV frame's planes one after the other, handed to the worker whole: kYuvKind + its format.
+constexpr int kYuvKind = 100;
+
+FrameKey packedKey(uint32_t width, uint32_t height, int order) {
+  FrameKey key;
+  key.width = width;
+  key.height = height;
+  key.kind = order;
+  key.linesize[0] = width * 4;
+  key.bytes = static_cast<size_t>(width) * height * 4;
+  return key;
+}
 
 // How far behind its frames the filter is: rendering each one in the chosen quality, rendering
 // drafts (a full-quality frame was late), or rendering on a thread of its own one frame behind
@@ -181,15 +193,25 @@ class TileFilter {
   // One frame's packed pixels on OBS's thread: rendered, or, while the filter is behind, handed to
   // the worker and replaced by the last frame it finished. False when nothing was rendered.
   bool renderOrExchange(uint32_t width, uint32_t height, int order, uint8_t* pixels) {
-    if (frameLevel() == kBehind) return behind_->exchange(width, height, order, pixels);
-    return renderPixels(width, height, order, pixels, false);
+    if (frameLevel() == kBehind) return behind_->exchange(packedKey(width, height, order), pixels);
+    if (!renderPixels(width, height, pixels, false)) return false;
+    fellBehind(packedKey(width, height, order), pixels);
+    return true;
+  }
+
+  // After a frame rendered on OBS's thread that put the filter behind: that frame is the finished
+  // one given back until the worker has finished its first.
+  void fellBehind(const FrameKey& key, const uint8_t* bytes) {
+    if (level_ != kBehind || seeded_) return;
+    behind_->seed(key, bytes);
+    seeded_ = true;
   }
 
   // Renders width x height packed 8-bit pixels in place. With "draft when late" on, a frame that
   // takes longer than one of OBS's frames moves the filter a level behind (full quality, drafts,
   // drafts one frame behind on a thread of its own) until the values change; the log says so
   // once for each. The worker's own renders (onWorker) do not move it.
-  bool renderPixels(uint32_t width, uint32_t height, int order, uint8_t* pixels, bool onWorker) {
+  bool renderPixels(uint32_t width, uint32_t height, uint8_t* pixels, bool onWorker) {
     Choice choice;
     {
       std::lock_guard<std::mutex> lock(choiceMutex_);
@@ -216,20 +238,56 @@ class TileFilter {
     }
     if (!behind_) {
       try {
-        behind_ = std::make_unique<BehindRenderer>(
-            [this](uint32_t w, uint32_t h, uint8_t* p) { renderPixels(w, h, kRgbaOrder, p, true); });
+        behind_ = std::make_unique<BehindRenderer>([this](const FrameKey& key, uint8_t* bytes) { renderBehind(key, bytes); });
       } catch (const std::exception&) {
         return true;  // no thread to be had: drafts on OBS's thread
       }
     }
-    behind_->seed(width, height, order, pixels);
     level_ = kBehind;
+    seeded_ = false;  // the caller seeds the worker with this frame as it hands it on
     if (!behindLogged_) {
       behindLogged_ = true;
       blog(LOG_WARNING, "%sa %ux%u draft took %.1f ms, longer than a frame at OBS's frame rate: frames are rendered on "
            "a thread of their own and shown a frame or more late until the values change", kLogPrefix, width, height, ms);
     }
     return true;
+  }
+
+  // The worker's render of a frame handed over: packed pixels as they are; a YUV frame's planes
+  // converted, rendered and converted back with the worker's own conversion and buffer.
+  void renderBehind(const FrameKey& key, uint8_t* bytes) {
+    if (key.kind < kYuvKind) {
+      renderPixels(key.width, key.height, bytes, true);
+      return;
+    }
+    const FramePlanes planes = planesOver(key, bytes);
+    try {
+      workerPixels_.resize(static_cast<size_t>(key.width) * key.height * 4);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    if (!workerYuv_.toRgba(planes, workerPixels_.data())) return;
+    if (key.flip) flipRows(workerPixels_, key.width, key.height);
+    renderPixels(key.width, key.height, workerPixels_.data(), true);
+    if (key.flip) flipRows(workerPixels_, key.width, key.height);
+    workerYuv_.fromRgba(workerPixels_.data(), planes);
+  }
+
+  // A YUV frame's planes over its bytes laid out one after the other.
+  static FramePlanes planesOver(const FrameKey& key, uint8_t* bytes) {
+    FramePlanes planes;
+    planes.format = static_cast<video_format>(key.kind - kYuvKind);
+    planes.width = key.width;
+    planes.height = key.height;
+    planes.fullRange = key.fullRange;
+    planes.matrix = static_cast<YuvMatrix>(key.matrix);
+    size_t offset = 0;
+    for (int p = 0; p < planeCount(planes.format) && p < 4; ++p) {
+      planes.data[p] = bytes + offset;
+      planes.linesize[p] = key.linesize[p];
+      offset += static_cast<size_t>(key.linesize[p]) * planeRows(planes.format, p, key.height);
+    }
+    return planes;
   }
 
   static std::chrono::nanoseconds frameInterval() {
@@ -265,31 +323,76 @@ class TileFilter {
     }
   }
 
+  // A YUV frame: converted, rendered and converted back on OBS's thread; while the filter is
+  // behind, its planes go to the worker whole and the last frame it finished comes back.
   void renderYuv(obs_source_frame& frame) {
+    FrameKey key;
+    key.width = frame.width;
+    key.height = frame.height;
+    key.kind = kYuvKind + static_cast<int>(frame.format);
+    key.fullRange = frame.full_range;
+    key.flip = frame.flip;
+    key.matrix = static_cast<int>(matrixOf(frame));
+    const int count = std::min(planeCount(frame.format), 4);
+    for (int p = 0; p < count; ++p) {
+      key.linesize[p] = frame.linesize[p];
+      key.bytes += static_cast<size_t>(frame.linesize[p]) * planeRows(frame.format, p, frame.height);
+    }
+    if (frameLevel() == kBehind) {
+      if (!gather(frame, key)) return;
+      if (behind_->exchange(key, gathered_.data())) scatter(frame, key);
+      return;
+    }
     if (!holdPixels(frame.width, frame.height)) return;
     FramePlanes planes;
     planes.format = frame.format;
     planes.width = frame.width;
     planes.height = frame.height;
-    for (int i = 0; i < MAX_AV_PLANES; ++i) {
-      planes.data[i] = frame.data[i];
-      planes.linesize[i] = frame.linesize[i];
-    }
     planes.fullRange = frame.full_range;
-    planes.matrix = matrixOf(frame);
+    planes.matrix = static_cast<YuvMatrix>(key.matrix);
+    for (int p = 0; p < count; ++p) {
+      planes.data[p] = frame.data[p];
+      planes.linesize[p] = frame.linesize[p];
+    }
     if (!yuv_.toRgba(planes, pixels_.data())) return;
-    if (frame.flip) flipRows(frame.width, frame.height);
-    if (!renderOrExchange(frame.width, frame.height, kRgbaOrder, pixels_.data())) return;
-    if (frame.flip) flipRows(frame.width, frame.height);
+    if (frame.flip) flipRows(pixels_, frame.width, frame.height);
+    if (!renderPixels(frame.width, frame.height, pixels_.data(), false)) return;
+    if (frame.flip) flipRows(pixels_, frame.width, frame.height);
     yuv_.fromRgba(pixels_.data(), planes);
+    if (level_ == kBehind && !seeded_ && gather(frame, key)) fellBehind(key, gathered_.data());
+  }
+
+  // The frame's planes one after the other in gathered_, and back.
+  bool gather(const obs_source_frame& frame, const FrameKey& key) {
+    try {
+      gathered_.resize(key.bytes);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    size_t offset = 0;
+    for (int p = 0; p < std::min(planeCount(frame.format), 4); ++p) {
+      const size_t size = static_cast<size_t>(key.linesize[p]) * planeRows(frame.format, p, frame.height);
+      std::memcpy(gathered_.data() + offset, frame.data[p], size);
+      offset += size;
+    }
+    return true;
+  }
+
+  void scatter(obs_source_frame& frame, const FrameKey& key) {
+    size_t offset = 0;
+    for (int p = 0; p < std::min(planeCount(frame.format), 4); ++p) {
+      const size_t size = static_cast<size_t>(key.linesize[p]) * planeRows(frame.format, p, frame.height);
+      std::memcpy(frame.data[p], gathered_.data() + offset, size);
+      offset += size;
+    }
   }
 
   static uint32_t shownRow(const obs_source_frame& frame, uint32_t y) { return frame.flip ? frame.height - 1 - y : y; }
 
-  void flipRows(uint32_t width, uint32_t height) {
+  static void flipRows(std::vector<uint8_t>& pixels, uint32_t width, uint32_t height) {
     const size_t row = static_cast<size_t>(width) * 4;
     for (uint32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-      std::swap_ranges(pixels_.begin() + top * row, pixels_.begin() + (top + 1) * row, pixels_.begin() + bottom * row);
+      std::swap_ranges(pixels.begin() + top * row, pixels.begin() + (top + 1) * row, pixels.begin() + bottom * row);
     }
   }
 
@@ -371,6 +474,10 @@ class TileFilter {
   std::unique_ptr<FrameRenderer> renderer_;  // OBS's thread's, or the worker's while behind
   std::vector<uint8_t> pixels_;
   YuvFrames yuv_;
+  std::vector<uint8_t> gathered_;      // a YUV frame's planes for the worker
+  std::vector<uint8_t> workerPixels_;  // the worker's own: its RGBA frame and conversion
+  YuvFrames workerYuv_;
+  bool seeded_ = true;
   gs_texrender_t* drawn_ = nullptr;
   gs_stagesurf_t* staged_ = nullptr;
   gs_texture_t* output_ = nullptr;

@@ -70,6 +70,31 @@ void planesOf(const FramePlanes& frame, const uint8_t* planes[4], int strides[4]
 
 }  // namespace
 
+int planeCount(video_format format) {
+  switch (format) {
+    case VIDEO_FORMAT_I420:
+    case VIDEO_FORMAT_I444:
+    case VIDEO_FORMAT_I422:
+    case VIDEO_FORMAT_I010:
+    case VIDEO_FORMAT_I210:
+    case VIDEO_FORMAT_I412: return 3;
+    case VIDEO_FORMAT_NV12:
+    case VIDEO_FORMAT_P010: return 2;
+    case VIDEO_FORMAT_I40A:
+    case VIDEO_FORMAT_I42A:
+    case VIDEO_FORMAT_YUVA:
+    case VIDEO_FORMAT_YA2L: return 4;
+    default: return YuvFrames::converts(format) ? 1 : 0;
+  }
+}
+
+uint32_t planeRows(video_format format, int plane, uint32_t height) {
+  const bool halfHeight = format == VIDEO_FORMAT_I420 || format == VIDEO_FORMAT_NV12 || format == VIDEO_FORMAT_I010 ||
+                          format == VIDEO_FORMAT_P010 || format == VIDEO_FORMAT_I40A;
+  const bool chroma = plane == 1 || plane == 2;  // a fourth plane is alpha, full height
+  return halfHeight && chroma ? (height + 1) / 2 : height;
+}
+
 YuvFrames::~YuvFrames() {
   sws_freeContext(toRgba_);
   sws_freeContext(fromRgba_);

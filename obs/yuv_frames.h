@@ -26,6 +26,11 @@ struct FramePlanes {
   YuvMatrix matrix = YuvMatrix::Bt709;
 };
 
+// The planes of a converted format and the rows of each (chroma rows of 4:2:0 rounded up); 0
+// planes for a format that is not converted.
+int planeCount(video_format format);
+uint32_t planeRows(video_format format, int plane, uint32_t height);
+
 class YuvFrames {
  public:
   YuvFrames() = default;

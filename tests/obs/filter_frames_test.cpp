@@ -529,6 +529,67 @@ TEST_F(ObsFilter, LateFramesAreFollowedByDraftsThenByRendersBehind) {
   EXPECT_TRUE(shown(0) == full);
 }
 
+// YUV frames fall behind the same way, their planes handed to the thread whole: each frame shows
+// the converted draft of an earlier picture.
+TEST_F(ObsFilter, LateYuvFramesAreRenderedBehindWhole) {
+  constexpr uint32_t kWidth = 1280;
+  constexpr uint32_t kHeight = 720;
+  const std::string values = R"("tile-size": 12, "rotation": 30, "horizontal-scale": 70)";
+  obs::YuvFrames conversion;
+  auto planesOver = [](Planes& frame) {
+    obs::FramePlanes planes;
+    planes.format = frame.format;
+    planes.width = frame.width;
+    planes.height = frame.height;
+    planes.fullRange = frame.fullRange;
+    planes.matrix = obs::YuvMatrix::Bt709;
+    for (size_t p = 0; p < frame.planes.size(); ++p) {
+      planes.data[p] = frame.planes[p].data();
+      planes.linesize[p] = frame.rowBytes[p];
+    }
+    return planes;
+  };
+  std::vector<Planes> inputs;
+  std::vector<Planes> drafts;  // what the filter's frame holds for each input, rendered as a draft
+  for (int i = 0; i < 5; ++i) {
+    std::vector<uint8_t> picture = testPicture(kWidth, kHeight, false);
+    for (size_t p = 1; p < picture.size(); p += 4) picture[p] = static_cast<uint8_t>(picture[p] + 40 * i);
+    Planes input = emptyPlanes(VIDEO_FORMAT_I420, kWidth, kHeight);
+    input.fullRange = false;
+    ASSERT_TRUE(conversion.fromRgba(picture.data(), planesOver(input)));
+    std::vector<uint8_t> rgba(picture.size());
+    ASSERT_TRUE(conversion.toRgba(planesOver(input), rgba.data()));
+    const std::vector<uint8_t> draft = renderedByRenderer(rgba, kWidth, kHeight, "{\"draft\": true, " + values + "}");
+    Planes output = emptyPlanes(VIDEO_FORMAT_I420, kWidth, kHeight);
+    output.fullRange = false;
+    ASSERT_TRUE(conversion.fromRgba(draft.data(), planesOver(output)));
+    inputs.push_back(std::move(input));
+    drafts.push_back(std::move(output));
+  }
+  const Canvas canvas(kWidth, kHeight, 240);
+  FrameSource source;
+  const TileFilter filter(source.source(), "{\"threads\": 1, " + values + "}");
+  Probe probe(source.source());
+  auto draftOf = [&](int i) {
+    const Planes frame = probe.capture([&] { source.show(inputs[i]); });
+    for (int j = 0; j < 5; ++j) {
+      if (frame.planes == drafts[j].planes) return j;
+    }
+    return -1;
+  };
+  draftOf(0);                 // full quality, late: drafts follow
+  EXPECT_EQ(draftOf(1), 1);   // a late draft: renders behind follow
+  int previous = 1;
+  for (int i = 2; i < 5; ++i) {
+    const int draft = draftOf(i);
+    EXPECT_GE(draft, previous) << "frame " << i;
+    EXPECT_LT(draft, i) << "frame " << i;
+    previous = std::max(previous, draft);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  EXPECT_GT(previous, 1) << "the worker's renders were never shown";
+}
+
 // 1920 x 1080: a frame is the renderer's bytes, and a synchronous source's output is what OBS
 // draws of the renderer's bytes (OBS's own drawing of a picture that large is 36 bytes a level
 // off it on Mesa's llvmpipe, the same with the filter and without).
