@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -111,8 +112,17 @@ void removePending() {
   }
 }
 
+// Made before any signal can come, so that the handler only writes it.
+char gStoppedLine[160] = {};
+std::size_t gStoppedLength = 0;
+std::atomic<bool> gOpenLine{false};
+
 extern "C" void removePendingAndExit(int signal) {
   removePending();
+  if (gStoppedLength > 0) {
+    if (gOpenLine.load()) (void)!::write(STDERR_FILENO, "\n", 1);
+    (void)!::write(STDERR_FILENO, gStoppedLine, gStoppedLength);
+  }
   ::_exit(128 + signal);
 }
 
@@ -146,7 +156,14 @@ bool isTempFileInUse(const std::filesystem::path& temp) {
   return held;
 }
 
-void removeTempFilesOnInterrupt() {
+void noteOpenLine(bool open) { gOpenLine.store(open); }
+
+void removeTempFilesOnInterrupt(const char* program) {
+  if (program != nullptr) {
+    const int n = std::snprintf(gStoppedLine, sizeof gStoppedLine,
+                                "%s: stopped by a signal; the file being written was removed\n", program);
+    gStoppedLength = n > 0 ? std::min(std::size_t(n), sizeof gStoppedLine - 1) : 0;
+  }
   struct sigaction action {};
   action.sa_handler = removePendingAndExit;
   sigemptyset(&action.sa_mask);

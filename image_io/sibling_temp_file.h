@@ -64,6 +64,12 @@ class SiblingTempFile {
 // library that ends the process on an error) removes them too. SIGXFSZ and SIGPIPE are
 // ignored, so that a write past the file-size limit or into a closed pipe fails with an error
 // instead of ending the process where it stands.
-void removeTempFilesOnInterrupt();
+// program names the process in the last line it prints then, "PROGRAM: stopped by a signal
+// ...", on a line of its own (noteOpenLine).
+void removeTempFilesOnInterrupt(const char* program);
+
+// Whether standard error ends in a line still being drawn (a progress line), which the last
+// line of an interrupt then ends first.
+void noteOpenLine(bool open);
 
 }  // namespace tesselon

@@ -7,8 +7,11 @@ namespace tesselon {
 
 void JobProgress::showLocked() {
   const int64_t rendering = std::min(kHalf, rows_ * kHalf / std::max<int64_t>(height_, 1));
-  const double total = double(std::max<int64_t>(frames_, 1) * 2 * kHalf);
-  display_.update("frame", written_, frames_, double(done_ + rendering + writing_) / total);
+  const int64_t total = std::max<int64_t>(frames_, 1) * 2 * kHalf;
+  const int64_t units = done_ + rendering + writing_;
+  // The count is the frames' worth done, as the percentage counts them: renders run ahead of
+  // the writes, which finish in order, so frames written alone would lag behind it.
+  display_.update("frame", std::min(frames_, units / (2 * kHalf)), frames_, double(units) / double(total));
 }
 
 void JobProgress::rowsRendered(int32_t rows, int32_t worldHeight) {
@@ -34,7 +37,6 @@ std::function<void(float)> JobProgress::writeReporter() {
     if (portion < 0.0f) {  // the write has ended: its half counted whole
       *told = 0;
       done_ += kHalf;
-      ++written_;
     } else {
       *told = std::clamp<int64_t>(int64_t(double(portion) * double(kHalf)), 0, kHalf);
       writing_ += *told;
@@ -50,7 +52,6 @@ void JobProgress::frameWritten(const std::function<void(float)>& reporter) {
   }
   const std::lock_guard lock(mutex_);
   done_ += kHalf;
-  ++written_;
   showLocked();
 }
 

@@ -38,7 +38,6 @@ class JobProgress {
   int64_t rows_ = 0;     // of the frame being rendered
   int64_t height_ = 1;
   int64_t writing_ = 0;  // units of the writes under way
-  int64_t written_ = 0;  // frames
 };
 
 }  // namespace tesselon

@@ -58,7 +58,7 @@ std::filesystem::path defaultPluginPath() {
 }
 
 int run(int argc, char** argv) {
-  removeTempFilesOnInterrupt();
+  removeTempFilesOnInterrupt("tesselon-render");
   DoubleDashSplit split = splitAtDoubleDash(argc, argv);
   const std::string pluginArgument = findPluginArgument(int(split.argv.size()), split.argv.data());
   const std::filesystem::path pluginPath =

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "image_io/sibling_temp_file.h"
+
 namespace tesselon {
 
 std::string formatProgressLine(std::string_view label, int64_t done, int64_t total, int barWidth) {
@@ -50,6 +52,7 @@ void ProgressDisplay::draw(std::string line) {
   std::fprintf(stream_, "\r%s%*s", line.c_str(), int(blank), "");
   std::fflush(stream_);
   shown_ = std::move(line);
+  noteOpenLine(true);
 }
 
 void ProgressDisplay::finish() {
@@ -63,6 +66,7 @@ void ProgressDisplay::finishLocked() {
   std::fputc('\n', stream_);
   std::fflush(stream_);
   shown_.clear();
+  noteOpenLine(false);
 }
 
 void ProgressDisplay::say(const std::string& line) {

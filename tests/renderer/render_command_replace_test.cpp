@@ -217,6 +217,9 @@ TEST(RenderCommandInterrupted, RemovesTheFrameBeingWrittenAndExitsWithTheSignals
     ASSERT_EQ(::kill(render.pid(), signal), 0);
     const ProgramResult result = render.finish();
     EXPECT_EQ(result.exitCode, 128 + signal) << result.err;
+    // Its last line says so, on a line of its own.
+    const std::string last = "tesselon-render: stopped by a signal; the file being written was removed\n";
+    EXPECT_TRUE(result.err.ends_with(last)) << result.err;
     EXPECT_EQ(scene.folder.entries(), (std::vector<std::string>{"in.0001.png", "in.0002.png", "in.png", "out.png"}));
     EXPECT_EQ(readBytes(scene / "out.png"), old);
   }

@@ -262,6 +262,30 @@ TEST(RenderCommand, ShowsProgressOnlyWhenAsked) {
   EXPECT_EQ(result.err.find("error"), std::string::npos) << result.err;
 }
 
+// The count of frames and the percentage tell the same: frames are rendered ahead of their
+// writes, and the count is the frames' worth done, not the frames written alone.
+TEST(RenderCommand, ProgressCountsFramesAsItsPercentageDoes) {
+  ScratchFolder folder;
+  const ProgramResult result = runRenderer({"-o", (folder / "out.#.png").string(), "--frames", "1-5", "--render-scale",
+                                            "1/4", "--depth", "16", "--progress"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  int lines = 0;
+  std::size_t start = 0;
+  while (start < result.err.size()) {
+    const std::size_t end = result.err.find_first_of("\r\n", start);
+    const std::string line = result.err.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? end : end + 1;
+    const std::size_t bar = line.rfind("] ");
+    if (line.rfind("frame ", 0) != 0 || bar == std::string::npos) continue;
+    const int frames = std::stoi(line.substr(6));
+    const int percent = std::stoi(line.substr(bar + 2));
+    EXPECT_LE(frames * 20, percent) << line;        // 5 frames: each is 20 %
+    EXPECT_LT(percent, (frames + 1) * 20) << line;  // and the next one not yet done
+    ++lines;
+  }
+  EXPECT_GT(lines, 2) << result.err;
+}
+
 // One long frame: the line moves as the host's iterators finish rows (the first half) and as
 // the writer writes rows (the second), only ever forward, and ends at the frame done.
 TEST(RenderCommand, ProgressMovesWithinASingleFrameThroughTheRenderAndTheWrite) {

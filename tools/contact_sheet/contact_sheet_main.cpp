@@ -25,7 +25,7 @@ int failure(const std::string& message) {
 
 int run(int argc, char** argv) {
   // Stopped, or past the file-size limit, the sheet leaves no temporary file and the old one whole.
-  removeTempFilesOnInterrupt();
+  removeTempFilesOnInterrupt("tesselon-contact-sheet");
   CLI::App app{"Lays images out side by side in one labelled picture.", "tesselon-contact-sheet"};
   std::string output;
   std::vector<std::string> pairs;
