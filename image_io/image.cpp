@@ -34,7 +34,7 @@ Image::Image(int32_t width, int32_t height, ImageDepth depth)
   }
 }
 
-Image Image::copyOf(int32_t width, int32_t height, ImageDepth depth, const void* rows, std::size_t rowStride) {
+Image Image::uncleared(int32_t width, int32_t height, ImageDepth depth) {
   Image image;
   image.width_ = width < 0 ? 0 : width;
   image.height_ = height < 0 ? 0 : height;
@@ -45,7 +45,12 @@ Image Image::copyOf(int32_t width, int32_t height, ImageDepth depth, const void*
     case ImageDepth::Bits16: image.storage_.emplace<PixelVector<PF_Pixel16>>(count); break;
     case ImageDepth::Float: image.storage_.emplace<PixelVector<PF_PixelFloat>>(count); break;
   }
-  copyRows(image.data(), image.rowBytes(), rows, rowStride, image.rowBytes(), image.height_);
+  return image;
+}
+
+Image Image::copyOf(int32_t width, int32_t height, ImageDepth depth, const void* rows, std::size_t rowStride) {
+  Image image = uncleared(width, height, depth);
+  copyRows(image.data(), image.rowBytes(), rows, rowStride, image.rowBytes(), image.height());
   return image;
 }
 

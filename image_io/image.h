@@ -79,6 +79,9 @@ class Image {
   Image() = default;
   // Transparent black. Throws std::bad_alloc when the pixels do not fit in memory.
   Image(int32_t width, int32_t height, ImageDepth depth);
+  // Pixels left as they come from memory, for a caller that sets every one of them before
+  // anything reads them (clearing would cost a pass over the memory). Throws std::bad_alloc.
+  static Image uncleared(int32_t width, int32_t height, ImageDepth depth);
   // The pixels of rows laid out rowStride bytes apart, such as a host world's. Throws std::bad_alloc.
   static Image copyOf(int32_t width, int32_t height, ImageDepth depth, const void* rows, std::size_t rowStride);
 

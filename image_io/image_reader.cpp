@@ -1,5 +1,6 @@
 #include "image_io/image_reader.h"
 
+#include <OpenImageIO/half.h>
 #include <OpenImageIO/imageio.h>
 #include <OpenImageIO/parallel.h>
 #include <fcntl.h>
@@ -141,22 +142,33 @@ Failure corruptImage(const std::filesystem::path& path, const std::string& error
   return fileFailure(path, "corrupt or truncated image" + (reason.empty() ? std::string() : " (" + reason + ")"));
 }
 
-template <class P>
-Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path& path) {
+// Whether every channel of the file is stored as half.
+bool storedAsHalf(const OIIO::ImageSpec& header) {
+  if (header.channelformats.empty()) return header.format == OIIO::TypeDesc::HALF;
+  return std::all_of(header.channelformats.begin(), header.channelformats.end(),
+                     [](OIIO::TypeDesc type) { return type == OIIO::TypeDesc::HALF; });
+}
+
+// Reads the file's values as Stored (the host depth's own channel type, or half for a float
+// render of a half file) and makes the host's pixels. A half file is read as half and widened
+// here, row by row on OpenImageIO's threads: widening is exact, and OpenImageIO would do it on
+// the calling thread alone.
+template <class P, class Stored = typename FileChannel<P>::Type>
+Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path& path,
+                           OIIO::TypeDesc storedType = FileChannel<P>::kOiioType) {
   using T = typename FileChannel<P>::Type;
   const OIIO::ImageSpec& header = input.spec();
   const ChannelLayout layout = layoutOf(header);
   const std::size_t dataPixels = std::size_t(header.width) * std::size_t(header.height);
 
-  std::vector<T> block(dataPixels * std::size_t(layout.blockEnd));
-  if (!input.read_image(0, 0, 0, layout.blockEnd, FileChannel<P>::kOiioType, block.data())) {
+  std::vector<Stored> block(dataPixels * std::size_t(layout.blockEnd));
+  if (!input.read_image(0, 0, 0, layout.blockEnd, storedType, block.data())) {
     return corruptImage(path, input.geterror());
   }
-  std::vector<T> separateAlpha;
+  std::vector<Stored> separateAlpha;
   if (layout.alphaSeparate) {
     separateAlpha.resize(dataPixels);
-    if (!input.read_image(0, 0, layout.alpha, layout.alpha + 1, FileChannel<P>::kOiioType,
-                          separateAlpha.data())) {
+    if (!input.read_image(0, 0, layout.alpha, layout.alpha + 1, storedType, separateAlpha.data())) {
       return corruptImage(path, input.geterror());
     }
   }
@@ -166,7 +178,13 @@ Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path&
 
   const bool premultiplied = layout.alpha >= 0 && header.get_int_attribute("oiio:UnassociatedAlpha", 0) == 0;
   const Windows windows = windowsOf(header);
-  Image image(windows.width, windows.height, depthOf<P>());
+  // Where the data covers the whole image every pixel is set below, and the image need not be
+  // cleared first (a pass over all of its memory on one thread); otherwise what lies outside
+  // the data is transparent black.
+  const bool dataCoversImage = windows.offsetX == 0 && windows.offsetY == 0 && windows.width == header.width &&
+                               windows.height == header.height;
+  Image image = dataCoversImage ? Image::uncleared(windows.width, windows.height, depthOf<P>())
+                                : Image(windows.width, windows.height, depthOf<P>());
   const std::size_t stride = std::size_t(layout.blockEnd);
   // Rows are independent: spread over OpenImageIO's threads, as its own conversions are.
   OIIO::parallel_for(int32_t(0), header.height, [&](int32_t j) {
@@ -177,14 +195,14 @@ Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path&
       const int64_t x = windows.offsetX + i;
       if (x < 0 || x >= windows.width) continue;
       const std::size_t index = std::size_t(j) * std::size_t(header.width) + std::size_t(i);
-      const T* channels = block.data() + index * stride;
+      const Stored* channels = block.data() + index * stride;
       T a = opaqueValue<T>();
       if (layout.alphaSeparate) {
-        a = separateAlpha[index];
+        a = T(separateAlpha[index]);
       } else if (layout.alpha >= 0) {
-        a = channels[layout.alpha];
+        a = T(channels[layout.alpha]);
       }
-      T r = channels[layout.colour[0]], g = channels[layout.colour[1]], b = channels[layout.colour[2]];
+      T r = T(channels[layout.colour[0]]), g = T(channels[layout.colour[1]]), b = T(channels[layout.colour[2]]);
       if (premultiplied) {
         r = unpremultiply(r, a);
         g = unpremultiply(g, a);
@@ -255,6 +273,7 @@ Expected<Image> readOrThrow(const std::filesystem::path& path, const ImageReadOp
       case ImageDepth::Bits16: return readPixels<PF_Pixel16>(input, path);
       case ImageDepth::Float: break;
     }
+    if (storedAsHalf(input.spec())) return readPixels<PF_PixelFloat, Imath::half>(input, path, OIIO::TypeDesc::HALF);
     return readPixels<PF_PixelFloat>(input, path);
   }();
   input.close();

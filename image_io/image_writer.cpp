@@ -1,5 +1,6 @@
 #include "image_io/image_writer.h"
 
+#include <OpenImageIO/half.h>
 #include <OpenImageIO/imageio.h>
 #include <OpenImageIO/parallel.h>
 #include <fcntl.h>
@@ -118,15 +119,21 @@ std::vector<T, UnclearedAllocator<T>> fileBuffer(const Image& image, int channel
     // Rows are independent: spread over OpenImageIO's threads, as its own conversions are.
     OIIO::parallel_for(int32_t(0), image.height(), [&](int32_t y) {
       T* out = buffer.data() + std::size_t(y) * width * std::size_t(channels);
-      T values[4];
       for (const auto& p : pixels.subspan(std::size_t(y) * width, width)) {
-        fileChannels(alpha == AlphaStorage::OverBlack ? overBlack(p) : p, values);
-        if constexpr (std::is_same_v<T, float>) {
+        if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>) {
+          T values[4];
+          fileChannels(alpha == AlphaStorage::OverBlack ? overBlack(p) : p, values);
+          for (int c = 0; c < channels; ++c) *out++ = values[c];
+        } else {
+          // Float and half files: worked out in float; half is then rounded to nearest, as
+          // OpenImageIO's own conversion rounds, here on every thread rather than on one.
+          float values[4];
+          fileChannels(alpha == AlphaStorage::OverBlack ? overBlack(p) : p, values);
           if (alpha == AlphaStorage::Premultiplied) {
             for (int c = 0; c < 3; ++c) values[c] = premultipliedFromStraight(values[c], values[3]);
           }
+          for (int c = 0; c < channels; ++c) *out++ = T(values[c]);
         }
-        for (int c = 0; c < channels; ++c) *out++ = values[c];
       }
     });
   });
@@ -235,6 +242,10 @@ Status writeThrough(WritePlan& plan, const std::filesystem::path& file, const Im
       break;
     case OIIO::TypeDesc::UINT16:
       written = writeValues(output, OIIO::TypeDesc::UINT16, fileBuffer<uint16_t>(image, channels, plan.alpha), width,
+                            height, channels, progress);
+      break;
+    case OIIO::TypeDesc::HALF:
+      written = writeValues(output, OIIO::TypeDesc::HALF, fileBuffer<Imath::half>(image, channels, plan.alpha), width,
                             height, channels, progress);
       break;
     default:

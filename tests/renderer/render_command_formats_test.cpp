@@ -6,8 +6,11 @@
 
 #include <OpenImageIO/imageio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -201,6 +204,66 @@ TEST(RenderCommandFormats, HalfOpenExrStaysHalfAtItsOwnDepth) {
   EXPECT_EQ(readValues(folder / "half.exr").description.format, OIIO::TypeDesc::HALF);
   EXPECT_EQ(readValues(folder / "float.exr").description.format, OIIO::TypeDesc::FLOAT);
   EXPECT_EQ(readValues(folder / "half.exr").values, readValues(folder / "in.exr").values);
+}
+
+// The bits of a file's values as OpenImageIO reads them into half.
+std::vector<uint16_t> readHalfBits(const fs::path& path) {
+  std::vector<uint16_t> bits;
+  auto input = OIIO::ImageInput::open(path.string());
+  EXPECT_TRUE(input) << path;
+  if (!input) return bits;
+  const OIIO::ImageSpec& d = input->spec();
+  bits.resize(std::size_t(d.width) * std::size_t(d.height) * std::size_t(d.nchannels));
+  EXPECT_TRUE(input->read_image(0, 0, 0, d.nchannels, OIIO::TypeDesc::HALF, bits.data()));
+  return bits;
+}
+
+// A half OpenEXR is widened to float as it is read and rounded back to half as it is written,
+// here and not by OpenImageIO: every finite half value comes through a copy unchanged, and
+// with other alphas the half file holds what OpenImageIO makes of the float file's values.
+TEST(RenderCommandFormats, HalfOpenExrValuesAreRoundedAsOpenImageIORoundsThem) {
+  ScratchFolder folder;
+  // Alphas of the lower half's rows: fractions, the smallest normal and a denormal, above 1,
+  // negative and zero (premultiplied values a copy divides and multiplies again).
+  const uint16_t kAlphas[] = {0x3800, 0x3400, 0x2E66, 0x399A, 0x1A24, 0x0400, 0x0001, 0x4000, 0xB800, 0x0000, 0x3555};
+  std::vector<uint16_t> values;
+  for (uint32_t v = 0; v < 65536; ++v) {
+    // Each finite half in red, the others in reverse and in another order; no NaN or infinity.
+    auto finite = [](uint32_t b) { return uint16_t((b & 0x7C00) == 0x7C00 ? 0x3C00 : b); };
+    const uint32_t row = v / 256;
+    const uint16_t alpha = row < 128 ? uint16_t(0x3C00) : kAlphas[row % std::size(kAlphas)];
+    values.insert(values.end(), {finite(v), finite(65535 - v), finite((v * 7919u) & 0xFFFF), alpha});
+  }
+  writeRaw(folder / "in.exr", OIIO::ImageSpec(256, 256, 4, OIIO::TypeDesc::HALF), values.data(), OIIO::TypeDesc::HALF);
+  for (const char* out : {"half.exr", "float.exr"}) {
+    std::vector<std::string> run = {(folder / "in.exr").string(), "-o", (folder / out).string()};
+    if (std::string(out) == "float.exr") run.insert(run.end(), {"--depth", "float"});
+    const ProgramResult result = runRenderer(run);
+    ASSERT_EQ(result.exitCode, 0) << out << ": " << result.err;
+  }
+  const FileValues in = readValues(folder / "in.exr"), widened = readValues(folder / "float.exr");
+  ASSERT_EQ(widened.description.format, OIIO::TypeDesc::FLOAT);
+  ASSERT_EQ(widened.values.size(), in.values.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < in.values.size() / 2; ++i) {  // the rows of alpha 1
+    if (std::memcmp(&in.values[i], &widened.values[i], sizeof(float)) != 0 && differing++ < 5) {
+      ADD_FAILURE() << "value " << i << ": read " << in.values[i] << ", rendered " << widened.values[i];
+    }
+  }
+  EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(readValues(folder / "half.exr").description.format, OIIO::TypeDesc::HALF);
+  const std::vector<uint16_t> half = readHalfBits(folder / "half.exr"), rounded = readHalfBits(folder / "float.exr");
+  ASSERT_EQ(half.size(), rounded.size());
+  differing = 0;
+  for (std::size_t i = 0; i < half.size(); ++i) {
+    if (half[i] != rounded[i] && differing++ < 5) {
+      ADD_FAILURE() << "value " << i << ": written 0x" << std::hex << half[i] << ", OpenImageIO rounds to 0x"
+                    << rounded[i] << std::dec;
+    }
+  }
+  EXPECT_EQ(differing, 0u);
+  // The rows of alpha 1 keep their stored bits.
+  EXPECT_TRUE(std::equal(half.begin(), half.begin() + std::ptrdiff_t(half.size() / 2), values.begin()));
 }
 
 // Float pixels a premultiplied OpenEXR holds outside alpha in (0, 1]: light at alpha 0 (glow),
