@@ -1,7 +1,7 @@
 # Entry points; each calls the install script first so that it runs on a fresh machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test-deps package-deps package release test test-release test-windows test-asan test-tsan test-fuzz coverage demo bench bench-frei0r bench-web bench-obs clean
+.PHONY: deps test-deps package-deps package release test test-release test-windows test-asan test-tsan test-fuzz coverage demo bench bench-frei0r bench-web bench-obs library-graph clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -138,6 +138,16 @@ release: package
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS) --target Tesselon
 	python3 packaging/release_files.py . build/release-files --aex build/windows/bin/Tesselon.aex --debs build/package
+
+# The picture of the build's libraries and programs in docs/architecture.md, drawn from the
+# build's own targets: cmake --graphviz with cmake/graphviz_options.cmake (configured in a
+# folder of its own, so that no build is touched), laid out by dot.
+library-graph: deps
+	mkdir -p build/graph
+	cp cmake/graphviz_options.cmake build/graph/CMakeGraphVizOptions.cmake
+	cmake --preset release -B build/graph --graphviz=build/graph/tesselon.dot > build/graph/configure.log
+	dot -Tsvg build/graph/tesselon.dot -o build/graph/library-graph.svg
+	cp build/graph/library-graph.svg docs/library-graph.svg
 
 clean:
 	rm -rf build

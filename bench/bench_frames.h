@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/tile_geometry.h"
-#include "headless_host/driver/pixel_format.h"
-#include "headless_host/driver/world.h"
+#include "headless_host/state/pixel_format.h"
+#include "headless_host/state/world.h"
 #include "harness/effect_values.h"
 
 namespace tesselon::bench {

@@ -1,7 +1,7 @@
 #pragma once
 // Checks that the plug-in and cv::remap did the same work: the largest difference between the
 // plug-in's Cut-Tiles-off low-quality frame and OpenCV's remap of the same mapping.
-#include "headless_host/driver/pixel_format.h"
+#include "headless_host/state/pixel_format.h"
 
 namespace tesselon::bench {
 

@@ -5,7 +5,7 @@
 #include <opencv2/core.hpp>
 
 #include "engine/tile_geometry.h"
-#include "headless_host/driver/world.h"
+#include "headless_host/state/world.h"
 
 namespace tesselon::bench {
 

@@ -10,7 +10,7 @@
 #include "engine/tile_kernels.h"
 #include "headless_host/callbacks/host_callbacks.h"
 #include "headless_host/callbacks/samplers.h"
-#include "headless_host/driver/host_context.h"
+#include "headless_host/callbacks/host_context.h"
 #include "host_pixel_services/sampling.h"
 #include "plugin/engine_bridge.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "headless_host/driver/host_code_marker.h"
+#include "headless_host/state/host_code_marker.h"
 
 namespace tesselon::test_support {
 namespace {

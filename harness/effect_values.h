@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "headless_host/driver/headless_host.h"
-#include "headless_host/driver/parameter_store.h"
+#include "headless_host/state/parameter_store.h"
 #include "engine/effect_parameters.h"
 #include "headless_host/driver/plugin_module.h"
 

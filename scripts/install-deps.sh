@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, the demo and the benchmarks need (the benchmarks'
-# photographs come from plasma-workspace-wallpapers, scripts/bench-photographs.sh); with --tests
-# also those that only the tests run (make test passes it, make demo does not); with --package
+# photographs come from plasma-workspace-wallpapers, scripts/bench-photographs.sh; graphviz draws
+# the library graph of docs/architecture.md, make library-graph); with --tests also those that
+# only the tests run (make test passes it, make demo does not); with --package
 # those that building the Debian packages and the release files needs (make package, make release).
 # Idempotent: when everything is present it does nothing. As root it runs apt-get;
 # otherwise it prints the exact command to run and stops.
@@ -20,6 +21,7 @@ packages=(
   frei0r-plugins-dev ffmpeg melt
   emscripten
   plasma-workspace-wallpapers
+  graphviz
 )
 
 # Building the Debian packages and the release files (make package, make release, and the

@@ -5,7 +5,7 @@
 
 #include "headless_host/callbacks/callback_guard.h"
 #include "headless_host/callbacks/host_callbacks.h"
-#include "headless_host/driver/host_context.h"
+#include "headless_host/callbacks/host_context.h"
 #include "headless_host/callbacks/suite_tables.h"
 
 namespace tesselon::headless {

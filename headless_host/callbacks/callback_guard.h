@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <new>
 
-#include "headless_host/driver/host_code_marker.h"
+#include "headless_host/state/host_code_marker.h"
 #include "host_interface/ae_effect.h"
 
 namespace tesselon::headless {

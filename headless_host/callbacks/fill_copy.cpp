@@ -4,9 +4,9 @@
 
 #include "headless_host/callbacks/host_callbacks.h"
 #include "headless_host/callbacks/host_workers.h"
-#include "headless_host/driver/host_code_marker.h"
-#include "headless_host/driver/host_context.h"
-#include "headless_host/driver/pixel_format.h"
+#include "headless_host/state/host_code_marker.h"
+#include "headless_host/callbacks/host_context.h"
+#include "headless_host/state/pixel_format.h"
 #include "host_pixel_services/fill_copy.h"
 
 namespace tesselon::headless {

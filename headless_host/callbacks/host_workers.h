@@ -6,7 +6,7 @@
 #include <atomic>
 #include <memory>
 
-#include "headless_host/driver/host_context.h"
+#include "headless_host/callbacks/host_context.h"
 #include "host_pixel_services/row_workers.h"
 
 namespace tesselon::headless {

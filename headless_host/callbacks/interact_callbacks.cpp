@@ -4,8 +4,8 @@
 
 #include "headless_host/callbacks/callback_guard.h"
 #include "headless_host/callbacks/host_callbacks.h"
-#include "headless_host/driver/host_context.h"
-#include "headless_host/driver/world.h"
+#include "headless_host/callbacks/host_context.h"
+#include "headless_host/state/world.h"
 
 namespace tesselon::headless::callbacks {
 namespace {

@@ -5,7 +5,7 @@
 // their sampler calls.
 #include <cstdint>
 
-#include "headless_host/driver/pixel_format.h"
+#include "headless_host/state/pixel_format.h"
 #include "host_interface/ae_effect.h"
 
 namespace tesselon::headless {

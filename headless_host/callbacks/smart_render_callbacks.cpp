@@ -3,8 +3,8 @@
 // Rectangles are in layer coordinates: the input world's pixel (0, 0) sits at its origin.
 #include "headless_host/callbacks/callback_guard.h"
 #include "headless_host/callbacks/host_callbacks.h"
-#include "headless_host/driver/host_context.h"
-#include "headless_host/driver/world.h"
+#include "headless_host/callbacks/host_context.h"
+#include "headless_host/state/world.h"
 
 namespace tesselon::headless::callbacks {
 namespace {

@@ -1,9 +1,9 @@
 // The world suite's pixel-format query. It gets no effect reference, so the thread's current
 // host supplies the log and the test controls.
 #include "headless_host/callbacks/host_callbacks.h"
-#include "headless_host/driver/host_code_marker.h"
-#include "headless_host/driver/host_context.h"
-#include "headless_host/driver/pixel_format.h"
+#include "headless_host/state/host_code_marker.h"
+#include "headless_host/callbacks/host_context.h"
+#include "headless_host/state/pixel_format.h"
 
 namespace tesselon::headless::callbacks {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "headless_host/driver/host_code_marker.h"
+#include "headless_host/state/host_code_marker.h"
 #include "headless_host/callbacks/suite_tables.h"
 
 namespace tesselon::headless {

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "headless_host/driver/call_log.h"
-#include "headless_host/driver/fault_injection.h"
-#include "headless_host/driver/host_context.h"
-#include "headless_host/driver/parameter_store.h"
+#include "headless_host/state/call_log.h"
+#include "headless_host/state/fault_injection.h"
+#include "headless_host/callbacks/host_context.h"
+#include "headless_host/state/parameter_store.h"
 #include "headless_host/driver/render_settings.h"
 #include "headless_host/callbacks/suite_registry.h"
-#include "headless_host/driver/world.h"
+#include "headless_host/state/world.h"
 #include "host_interface/ae_effect.h"
 
 namespace tesselon::headless {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "headless_host/driver/rect.h"
+#include "headless_host/state/rect.h"
 #include "host_interface/ae_effect.h"
 
 namespace tesselon::headless {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "headless_host/driver/parameter_store.h"
+#include "headless_host/state/parameter_store.h"
 #include "image_io/expected.h"
 #include "renderer/command/keyframes.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "headless_host/driver/rect.h"
+#include "headless_host/state/rect.h"
 #include "host_interface/ae_effect.h"
 #include "renderer/command/command_line.h"
 #include "image_io/expected.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Moving pixels between the renderer's images and the headless host's worlds, which share
 // the pixel layout (alpha, red, green, blue in the host's ranges).
-#include "headless_host/driver/world.h"
+#include "headless_host/state/world.h"
 #include "image_io/image.h"
 
 namespace tesselon {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <ostream>
 
-#include "headless_host/driver/host_code_marker.h"
+#include "headless_host/state/host_code_marker.h"
 #include "harness/allocation_counting.h"
 #include "tests/plugin/plugin_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "headless_host/driver/world.h"
+#include "headless_host/state/world.h"
 
 namespace tesselon::digest {
 

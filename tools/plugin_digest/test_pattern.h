@@ -4,7 +4,7 @@
 // depth's path shows as a digest that differs from the others' behaviour, not from the input.
 #include <cstdint>
 
-#include "headless_host/driver/world.h"
+#include "headless_host/state/world.h"
 
 namespace tesselon::digest {
 

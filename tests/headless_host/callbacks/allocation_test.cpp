@@ -6,8 +6,8 @@
 #include <atomic>
 
 #include "headless_host/callbacks/host_callbacks.h"
-#include "headless_host/driver/host_context.h"
-#include "headless_host/driver/world.h"
+#include "headless_host/callbacks/host_context.h"
+#include "headless_host/state/world.h"
 #include "harness/allocation_counting.h"
 
 namespace tesselon::headless {

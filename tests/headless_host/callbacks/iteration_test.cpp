@@ -5,9 +5,9 @@
 #include <atomic>
 
 #include "headless_host/callbacks/host_callbacks.h"
-#include "headless_host/driver/host_code_marker.h"
-#include "headless_host/driver/host_context.h"
-#include "headless_host/driver/world.h"
+#include "headless_host/state/host_code_marker.h"
+#include "headless_host/callbacks/host_context.h"
+#include "headless_host/state/world.h"
 
 namespace tesselon::headless {
 namespace {

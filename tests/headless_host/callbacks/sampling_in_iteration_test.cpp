@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "headless_host/callbacks/host_callbacks.h"
-#include "headless_host/driver/host_context.h"
+#include "headless_host/callbacks/host_context.h"
 #include "headless_host/callbacks/samplers.h"
-#include "headless_host/driver/world.h"
+#include "headless_host/state/world.h"
 
 namespace tesselon::headless {
 namespace {

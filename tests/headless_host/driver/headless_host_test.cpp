@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "headless_host/driver/host_code_marker.h"
+#include "headless_host/state/host_code_marker.h"
 #include "headless_host/callbacks/suite_tables.h"
-#include "tests/headless_host/driver/driver_test_support.h"
+#include "tests/headless_host/parameter_definitions.h"
 
 namespace tesselon::headless {
 namespace {

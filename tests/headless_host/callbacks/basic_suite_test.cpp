@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "headless_host/driver/host_context.h"
+#include "headless_host/callbacks/host_context.h"
 #include "headless_host/callbacks/suite_tables.h"
 
 namespace tesselon::headless {

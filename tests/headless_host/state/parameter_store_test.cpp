@@ -1,6 +1,6 @@
 // The parameter store: declarations and their numbering, values at times, keyframes,
 // rounding to the 16.16 step, and refused indices.
-#include "headless_host/driver/parameter_store.h"
+#include "headless_host/state/parameter_store.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/headless_host/driver/driver_test_support.h"
+#include "tests/headless_host/parameter_definitions.h"
 
 namespace tesselon::headless {
 namespace {

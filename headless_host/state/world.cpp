@@ -1,4 +1,4 @@
-#include "headless_host/driver/world.h"
+#include "headless_host/state/world.h"
 
 #include <algorithm>
 #include <cassert>

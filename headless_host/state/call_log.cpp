@@ -1,4 +1,4 @@
-#include "headless_host/driver/call_log.h"
+#include "headless_host/state/call_log.h"
 
 #include <stdexcept>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Parameter definitions of each kind, for the tests of the headless host's driver.
+// Parameter definitions of each kind, for the tests of the headless host's layers.
 #include <cstring>
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "headless_host/driver/fault_injection.h"
+#include "headless_host/state/fault_injection.h"
 
 namespace tesselon::headless {
 

@@ -1,4 +1,4 @@
-#include "headless_host/driver/pixel_format.h"
+#include "headless_host/state/pixel_format.h"
 
 namespace tesselon::headless {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "headless_host/driver/pixel_format.h"
+#include "headless_host/state/pixel_format.h"
 #include "host_interface/ae_effect.h"
 
 namespace tesselon::headless {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "headless_host/callbacks/host_callbacks.h"
-#include "headless_host/driver/host_context.h"
-#include "headless_host/driver/world.h"
-#include "tests/headless_host/driver/driver_test_support.h"
+#include "headless_host/callbacks/host_context.h"
+#include "headless_host/state/world.h"
+#include "tests/headless_host/parameter_definitions.h"
 
 namespace tesselon::headless {
 namespace {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <span>
 
-#include "headless_host/driver/pixel_format.h"
-#include "headless_host/driver/rect.h"
+#include "headless_host/state/pixel_format.h"
+#include "headless_host/state/rect.h"
 #include "host_interface/ae_effect.h"
 
 namespace tesselon::headless {

@@ -9,10 +9,10 @@
 #include <mutex>
 #include <vector>
 
-#include "headless_host/driver/call_log.h"
-#include "headless_host/driver/fault_injection.h"
-#include "headless_host/driver/parameter_store.h"
-#include "headless_host/driver/rect.h"
+#include "headless_host/state/call_log.h"
+#include "headless_host/state/fault_injection.h"
+#include "headless_host/state/parameter_store.h"
+#include "headless_host/state/rect.h"
 #include "headless_host/callbacks/suite_registry.h"
 #include "host_interface/ae_effect.h"
 #include "host_pixel_services/row_workers.h"

@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "headless_host/driver/pixel_format.h"
-#include "headless_host/driver/rect.h"
+#include "headless_host/state/pixel_format.h"
+#include "headless_host/state/rect.h"
 
 namespace tesselon::headless {
 

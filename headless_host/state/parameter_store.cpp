@@ -1,4 +1,4 @@
-#include "headless_host/driver/parameter_store.h"
+#include "headless_host/state/parameter_store.h"
 
 #include <algorithm>
 #include <cmath>
