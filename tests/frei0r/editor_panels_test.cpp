@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,6 +207,30 @@ TEST(ShotcutPanel, MatchesTheParameterTable) {
   }
   // The four effect values take keyframes, as they do in the plug-in.
   EXPECT_EQ(panel.keyframed.size(), 4u);
+}
+
+// Shotcut shows no panel at all, and logs nothing, when ui.qml uses a type it cannot find: every
+// unqualified type the panel's files use that Qt Quick's Controls and Layouts do not provide is a
+// file of the panel's own folder.
+TEST(ShotcutPanel, HasAFileForEveryTypeOfItsOwn) {
+  const std::set<std::string> qtTypes = {"Label", "GridLayout", "RowLayout", "Item", "CheckBox", "Connections",
+                                         "Slider", "SpinBox", "TextField", "Text", "Rectangle", "MouseArea"};
+  for (const char* file : {"/ui.qml", "/EffectValue.qml"}) {
+    const std::string text = fileText(std::string(TESSELON_SHOTCUT_PANEL) + file);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t start = line.find_first_not_of(' ');
+      const std::size_t brace = line.find(" {");
+      if (start == std::string::npos || brace == std::string::npos || brace + 2 != line.size()) continue;
+      const std::string type = line.substr(start, brace - start);
+      if (!std::isupper(static_cast<unsigned char>(type[0])) || type.find('.') != std::string::npos ||
+          type.find(' ') != std::string::npos || qtTypes.count(type)) {
+        continue;
+      }
+      EXPECT_TRUE(std::ifstream(std::string(TESSELON_SHOTCUT_PANEL) + "/" + type + ".qml").good())
+          << file << " uses " << type << ", which is no file of the panel";
+    }
+  }
 }
 
 }  // namespace
