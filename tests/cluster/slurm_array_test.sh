@@ -228,14 +228,23 @@ job=$("$submitter" submit --frames 1-8 --tasks 1 --max-running 1 --cpus-per-task
 written_requeued() { ls "$T/requeued" | grep -c -E '^out\.000[1-8]\.png$' || true; }
 cluster_wait_for 120 eval '[ "$(written_requeued)" -ge 2 ]' || fail "the task to requeue wrote no frames"
 slurm scontrol requeue "${job}_1"
-# Slurm holds a requeued task back for a while (its begin time two minutes on); it may start now.
-task_pending() { [ "$(slurm squeue -h -j "${job}_1" -o %T 2>/dev/null)" = PENDING ]; }
-if cluster_wait_for 30 task_pending; then slurm scontrol update JobId="${job}_1" StartTime=now || true; fi
-first_run=$(cd "$T/requeued" && stat -c '%i %y %n' -- out.*.png | sort)
+# Slurm holds a requeued task back for a while (its begin time two minutes on, set again when
+# the first run has ended): it is told to start now for as long as it waits.
 log="$T/requeued/tesselon-${job}_1.log"
+second_run_started() {
+  grep -q "(run 2)" "$log" 2>/dev/null && return 0
+  if [ "$(slurm squeue -h -j "${job}_1" -o %T 2>/dev/null)" = PENDING ]; then
+    slurm scontrol update JobId="${job}_1" StartTime=now >/dev/null 2>&1 || true
+  fi
+  cluster_daemons_alive && sleep 1 && return 1
+}
+first_run_ended() { grep -q " ended at " "$log" 2>/dev/null; }
+cluster_wait_for 60 first_run_ended || fail "the requeued task's first run did not end: $(cat "$log")"
+first_run=$(cd "$T/requeued" && stat -c '%i %y %n' -- out.*.png | sort)
+cluster_wait_for 180 second_run_started || fail "the requeued task did not run again: $(cat "$log")"
 # Between the runs the task may leave squeue for a moment: its log tells when the second ended.
 second_run_ended() { [ "$(grep -c " ended at " "$log" 2>/dev/null)" = 2 ] && cluster_daemons_alive; }
-cluster_wait_for 180 second_run_ended || fail "the requeued task did not run again: $(cat "$log")"
+cluster_wait_for 180 second_run_ended || fail "the requeued task's second run did not end: $(cat "$log")"
 wait_for_job "$job"
 after=$(cd "$T/requeued" && stat -c '%i %y %n' -- out.*.png | sort)
 [ "$(comm -23 <(echo "$first_run") <(echo "$after"))" = "" ] || fail "the requeued task rendered finished frames again"
