@@ -44,7 +44,9 @@ int MemoryFile::copyTo(int fd) const {
   struct stat info {};
   if (::fstat(fd_, &info) != 0) return errno;
   const off_t size = info.st_size;
-  if (const rlim_t limit = fileSizeLimit(); limit != RLIM_INFINITY && rlim_t(size) >= limit) return EFBIG;
+  // A file exactly as large as the limit is whole when it reads back whole, which the caller
+  // checks under a limit; past it no write could have gone.
+  if (const rlim_t limit = fileSizeLimit(); limit != RLIM_INFINITY && rlim_t(size) > limit) return EFBIG;
   std::vector<char> buffer(std::size_t(1) << 20);
   for (off_t at = 0; at < size;) {
     const ssize_t got = ::pread(fd_, buffer.data(), buffer.size(), at);

@@ -33,8 +33,8 @@ class MemoryFile {
   static bool underFileSizeLimit();
 
   // Copies the whole file into fd from its start; 0 when every byte arrived, the errno of
-  // the first failure otherwise. A file as large as the file-size limit counts as cut short
-  // by it (EFBIG).
+  // the first failure otherwise (EFBIG past the file-size limit). A file exactly as large as
+  // the limit may have been cut short there: the caller reads it back first.
   int copyTo(int fd) const;
 
  private:

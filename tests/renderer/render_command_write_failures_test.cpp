@@ -82,6 +82,26 @@ TEST(RenderCommandWriteFailures, PastTheFileSizeLimitKeepTheOldFileAndLeaveNothi
   }
 }
 
+// A file exactly as large as the limit is written, one byte more than the limit is refused:
+// TIFF and SGI, whose writers open their file by name, are written in memory and checked.
+TEST(RenderCommandWriteFailures, AFileOfExactlyTheLimitIsWrittenAndOneByteMoreIsNot) {
+  for (const char* extension : {"tif", "sgi"}) {
+    SCOPED_TRACE(extension);
+    const OldOutput old(extension);
+    ScratchFolder unlimited;
+    const std::string measured = (unlimited / (std::string("out.") + extension)).string();
+    ASSERT_EQ(runRenderer(renderTo(measured)).exitCode, 0);
+    const uint64_t size = fs::file_size(measured);
+    const ProgramResult over = runProgram(kRendererPath, renderTo(old.path()), fileSizeLimited(size - 1, false));
+    expectFailedWrite(over, old.path(), "File too large");
+    EXPECT_EQ(readBytes(old.path()), old.bytes);
+    const ProgramResult exact = runProgram(kRendererPath, renderTo(old.path()), fileSizeLimited(size, false));
+    EXPECT_EQ(exact.exitCode, 0) << exact.err;
+    EXPECT_EQ(readBytes(old.path()), readBytes(measured));
+    EXPECT_EQ(old.folder.entries(), std::vector<std::string>{old.name});
+  }
+}
+
 // The same render without a limit writes every format: the limit is what made them fail.
 TEST(RenderCommandWriteFailures, TheSameRendersSucceedWithoutALimit) {
   for (const char* extension : kFormats) {
