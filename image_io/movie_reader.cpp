@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "image_io/sibling_temp_file.h"
+
 extern char** environ;
 
 namespace tesselon {
@@ -108,6 +110,7 @@ Expected<MovieDecodeCheck> checkMovieDecode(const std::filesystem::path& path, i
   pid_t pid = -1;
   const int spawned = spawnFfmpeg(arguments, ends[1], messages, pid);
   ::close(ends[1]);
+  const int watched = spawned == 0 ? stopOnInterrupt(pid) : -1;
   if (spawned != 0) {
     ::close(ends[0]);
     if (messages != nullptr) std::fclose(messages);
@@ -125,6 +128,7 @@ Expected<MovieDecodeCheck> checkMovieDecode(const std::filesystem::path& path, i
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  forgetOnInterrupt(watched);
   MovieDecodeCheck check;
   check.messages = linesOf(messages);
   if (messages != nullptr) std::fclose(messages);
@@ -159,6 +163,7 @@ Status MovieReader::start(int64_t first) {
   arguments.insert(arguments.end(), {"-f", "rawvideo", "-pix_fmt", std::string(ffmpegPixelFormat(layout_.depth)), "-"});
   const int spawned = spawnFfmpeg(arguments, ends[1], messages_, pid_);
   ::close(ends[1]);
+  if (spawned == 0) watched_ = stopOnInterrupt(pid_);
   if (spawned != 0) {
     ::close(ends[0]);
     pid_ = -1;
@@ -184,6 +189,8 @@ MovieReader::Ending MovieReader::stop(bool atEnd) {
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    forgetOnInterrupt(watched_);
+    watched_ = -1;
     pid_ = -1;
     ending.failed = atEnd && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ending.said = lastLine(messages_);

@@ -62,6 +62,7 @@ class MovieReader {
   std::filesystem::path path_;
   RawVideoLayout layout_;
   pid_t pid_ = -1;
+  int watched_ = -1;  // the decoder's slot among the children an interrupt stops
   int pipe_ = -1;
   std::FILE* messages_ = nullptr;  // the decoder's standard error
   std::optional<RawFrameReader> frames_;

@@ -117,7 +117,13 @@ char gStoppedLine[160] = {};
 std::size_t gStoppedLength = 0;
 std::atomic<bool> gOpenLine{false};
 
+constexpr int kChildSlots = 8;
+std::atomic<pid_t> gChildren[kChildSlots];
+
 extern "C" void removePendingAndExit(int signal) {
+  for (std::atomic<pid_t>& child : gChildren) {
+    if (const pid_t pid = child.load(); pid > 0) ::kill(pid, SIGKILL);
+  }
   removePending();
   if (gStoppedLength > 0) {
     if (gOpenLine.load()) (void)!::write(STDERR_FILENO, "\n", 1);
@@ -157,6 +163,18 @@ bool isTempFileInUse(const std::filesystem::path& temp) {
 }
 
 void noteOpenLine(bool open) { gOpenLine.store(open); }
+
+int stopOnInterrupt(pid_t child) {
+  for (int i = 0; i < kChildSlots; ++i) {
+    pid_t empty = 0;
+    if (gChildren[i].compare_exchange_strong(empty, child)) return i;
+  }
+  return -1;
+}
+
+void forgetOnInterrupt(int slot) {
+  if (slot >= 0) gChildren[slot].store(0);
+}
 
 void removeTempFilesOnInterrupt(const char* program) {
   if (program != nullptr) {

@@ -1,6 +1,8 @@
 #pragma once
 // A temporary file beside a target file, renamed onto the target once it is complete,
 // so that the target is either its old self or the whole new file, never a part.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -67,6 +69,11 @@ class SiblingTempFile {
 // program names the process in the last line it prints then, "PROGRAM: stopped by a signal
 // ...", on a line of its own (noteOpenLine).
 void removeTempFilesOnInterrupt(const char* program);
+
+// A child process (the movie decoder) that an interrupt stops too, so that it does not
+// outlive the process; the slot to forget it by once it has ended, -1 when all are taken.
+int stopOnInterrupt(pid_t child);
+void forgetOnInterrupt(int slot);
 
 // Whether standard error ends in a line still being drawn (a progress line), which the last
 // line of an interrupt then ends first.

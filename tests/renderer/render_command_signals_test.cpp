@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,6 +109,53 @@ TEST(RenderCommandSignals, AClosedPipeOnStandardErrorCostsOnlyTheMessages) {
     expected.push_back("stdout.txt");
     EXPECT_EQ(folder.entries(), expected);
   }
+}
+
+// The processes the renderer started (its threads' children, from /proc).
+std::vector<pid_t> childrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(parent) + "/task", ec)) {
+    std::ifstream list(task.path() / "children");
+    for (pid_t pid = 0; list >> pid;) children.push_back(pid);
+  }
+  return children;
+}
+
+// Alive and not a zombie that nobody has reaped yet.
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' && text[close + 2] != 'X';
+}
+
+// SIGTERM to the renderer alone while ffmpeg decodes its movie: the decoder ends with it, not
+// later, when it next writes to a pipe nobody reads.
+TEST(RenderCommandSignals, TheMovieDecoderEndsWithTheRenderer) {
+  ScratchFolder folder;
+  const std::string movie = (folder / "long.mp4").string();
+  const ProgramResult made = runProgram(TESSELON_FFMPEG, {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                                                          "testsrc2=size=1280x720:rate=30", "-frames:v", "300", "-c:v",
+                                                          "mpeg4", "-q:v", "2", movie});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  RunningProgram render(kRendererPath, {movie, "-o", (folder / "out.####.png").string(), "--frames", "0-299",
+                                        "--depth", "16", "--compression", "zip:9"});
+  std::vector<pid_t> decoders;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // The first decoder counts the frames, writing nothing for long stretches: one that is not
+  // stopped goes on until it next writes.
+  while (std::chrono::steady_clock::now() < deadline) {
+    decoders = childrenOf(render.pid());
+    if (!decoders.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // past the decoder's start
+  ASSERT_FALSE(decoders.empty()) << "no decoder was seen";
+  ASSERT_EQ(::kill(render.pid(), SIGTERM), 0);
+  EXPECT_EQ(render.finish().exitCode, 128 + SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (const pid_t decoder : decoders) EXPECT_FALSE(running(decoder)) << "decoder " << decoder << " outlived the renderer";
 }
 
 }  // namespace
