@@ -10,7 +10,7 @@ namespace tesselon::frei0r {
 namespace {
 
 // A number as the explanations show it: up to six significant digits, a point whatever the
-// host's locale.
+// frei0r host's locale.
 std::string shortNumber(double value) {
   char text[32];
   const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);

@@ -37,11 +37,11 @@ double roundedToDigits(double value, int digits) {
   return std::round(value / power) * power;
 }
 
-// The effect value a frei0r value stands for. Hosts that keep values as text write six
+// The effect value a frei0r value stands for. frei0r hosts that keep values as text write six
 // significant digits (Kdenlive and MLT's project files), so 30 degrees typed into a panel
 // arrives as 0.0833333, which maps to 29.999988 degrees, a 16.16 step below 30. A value with
 // at most six significant digits is therefore read as the effect value with the fewest
-// significant digits (at most six) whose frei0r value such a host writes as it; when there is
+// significant digits (at most six) whose frei0r value such a frei0r host writes as it; when there is
 // none, and for every value with more digits, the mapping is exact.
 double effectValueOf(const FilterParamDescription& d, double frei0rValue) {
   const double mapped = d.offset + d.span * frei0rValue;

@@ -111,7 +111,7 @@ std::string ffmpegParams(const FilterValues& values) {
 }
 
 Frame filterFrame(const Frame& input, const FilterValues& values) {
-  // Hosts hand over output buffers with whatever they held before; none of it may show.
+  // frei0r hosts hand over output buffers with whatever they held before; none of it may show.
   Frame output{input.width, input.height, std::vector<uint32_t>(input.rgba.size(), 0x5a3c96e1u)};
   f0r_instance_t instance = f0r_construct(unsigned(input.width), unsigned(input.height));
   if (instance == nullptr) {

@@ -1,6 +1,6 @@
 #pragma once
 // What the tests of the frei0r filter share: frames of RGBA8888 pixels, the filter's values in
-// frei0r units written as each host takes them, the filter called in-process, tesselon-render
+// frei0r units written as each frei0r host takes them, the filter called in-process, tesselon-render
 // run on the same input, and the real ffmpeg and melt.
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The built module as a frei0r host meets it: loaded with dlopen, it exports the nine frei0r
 // calls and nothing else, describes itself and its parameters, and survives what a careless
-// host hands it.
+// frei0r host hands it.
 #include <dlfcn.h>
 #include <elf.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ namespace {
 
 const std::string kModulePath = TESSELON_FREI0R_MODULE_PATH;
 
-// The module's calls, found by name as a host finds them.
+// The module's calls, found by name as a frei0r host finds them.
 class LoadedModule {
  public:
   LoadedModule() : handle_(dlopen(kModulePath.c_str(), RTLD_NOW | RTLD_LOCAL)) {

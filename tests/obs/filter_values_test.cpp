@@ -1,4 +1,4 @@
-// The filter's settings as the frame renderer's values: held as the other hosts hold them.
+// The filter's settings as the frame renderer's values: held as the frei0r filter and the renderer hold them.
 #include <gtest/gtest.h>
 
 #include <cmath>
