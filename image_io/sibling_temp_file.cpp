@@ -34,6 +34,18 @@ std::string tempFileName(const std::filesystem::path& target, const std::string&
   return "." + target.stem().string() + kTempFileMarker + suffix + target.extension().string();
 }
 
+// The same, with the stem cut short where the name would pass the longest a folder takes
+// (NAME_MAX): an output name of 236 to 255 characters still gets its temporary file. Such a
+// left-over is taken for another name's (or none), which does no harm: only files no running
+// render holds are ever taken for left-overs.
+std::string fittingTempFileName(const std::filesystem::path& target, const std::string& suffix) {
+  const std::string full = tempFileName(target, suffix);
+  if (full.size() <= NAME_MAX) return full;
+  const std::string stem = target.stem().string();
+  const std::size_t cut = std::min(stem.size(), full.size() - NAME_MAX);
+  return "." + stem.substr(0, stem.size() - cut) + kTempFileMarker + suffix + target.extension().string();
+}
+
 std::string randomSuffix(std::mt19937_64& random) {
   static constexpr std::string_view kAlphabet = kSuffixAlphabet;
   std::string suffix(kSuffixLength, 'x');
@@ -206,7 +218,7 @@ Expected<SiblingTempFile> SiblingTempFile::create(const std::filesystem::path& t
   std::mt19937_64 random(std::random_device{}());
   constexpr int kAttempts = 64;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    std::filesystem::path temp = folder / tempFileName(target.filename(), randomSuffix(random));
+    std::filesystem::path temp = folder / fittingTempFileName(target.filename(), randomSuffix(random));
     // Armed before it exists, so that an interrupt never leaves it; removing a name that
     // does not exist yet does no harm.
     const int slot = arm(temp);

@@ -51,6 +51,12 @@ TEST(TempFileTarget, TakesOnlyTheRenderersOwnNames) {
 // A temporary file made for a target is taken for that target's.
 TEST(TempFileTarget, RecognisesTheFilesTheRendererMakes) {
   testing::ScratchFolder folder;
+  // A name of the longest a folder takes gets a temporary file of a shorter stem.
+  const std::string longest = std::string(251, 'n') + ".png";
+  Expected<SiblingTempFile> forLongest = SiblingTempFile::create(folder / longest);
+  ASSERT_TRUE(forLongest) << forLongest.error();
+  EXPECT_LE(forLongest.value().path().filename().string().size(), 255u);
+  EXPECT_TRUE(tempFileTarget(forLongest.value().path().filename().string()));
   for (const char* name : {"out.0001.png", "plain", "a b;$c.tif", ".hidden.exr", "x.tesselon-tmp-aaaaaa.png"}) {
     Expected<SiblingTempFile> temp = SiblingTempFile::create(folder / name);
     ASSERT_TRUE(temp) << temp.error();

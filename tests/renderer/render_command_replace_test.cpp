@@ -199,6 +199,21 @@ TEST(RenderCommandReplaces, TheTargetOfASymbolicLinkInPlace) {
   EXPECT_EQ(folderEntries(scene.folder / "elsewhere"), elsewhere);
 }
 
+// Output names up to the longest a folder takes (255 bytes) are written, new and replaced,
+// though the temporary file's name would be longer than theirs.
+TEST(RenderCommandReplace, WritesOutputNamesOfTheLongestAFolderTakes) {
+  for (const std::size_t length : {std::size_t(236), std::size_t(255)}) {
+    Scene scene;
+    const std::string name = std::string(length - 4, 'l') + ".png";
+    for (int run = 0; run < 2; ++run) {
+      const ProgramResult result = runRenderer({scene / "in.png", "-o", scene / name});
+      ASSERT_EQ(result.exitCode, 0) << length << ": " << result.err;
+    }
+    EXPECT_EQ(readExisting(scene / name).width(), 12);
+    EXPECT_EQ(scene.folder.entries(), (std::vector<std::string>{"in.0001.png", "in.0002.png", "in.png", name, "out.png"}));
+  }
+}
+
 // Ctrl-C or SIGTERM while a large image is written: the temporary file is gone, the old
 // output is as it was, and the exit status is 128 + the signal's number, as shells report.
 TEST(RenderCommandInterrupted, RemovesTheFrameBeingWrittenAndExitsWithTheSignalsStatus) {
