@@ -1,7 +1,7 @@
 # Entry points; each calls the install script first so that it runs on a fresh machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test-deps package-deps package release test test-release test-windows test-asan test-tsan test-fuzz coverage demo bench bench-frei0r bench-web bench-obs library-graph clean
+.PHONY: deps test-deps package-deps package release test test-release test-windows test-asan test-tsan test-fuzz coverage demo bench bench-frei0r bench-web bench-obs library-graph readme-picture clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -94,6 +94,11 @@ demo: deps
 	@echo "The page in the browser: open build/web/page/index.html, or serve it with"
 	@echo "  python3 -m http.server --bind 127.0.0.1 --directory build/web/page 8000"
 	@echo "and open http://127.0.0.1:8000/ (docs/web.md)"
+
+# The README's picture, docs/demo-contact-sheet.jpg: the demo's contact sheet as a JPEG. make demo
+# writes only into build/ and out/; this is the command that rewrites the tracked picture.
+readme-picture: demo
+	cp out/demo/demo-contact-sheet.jpg docs/demo-contact-sheet.jpg
 
 # The benchmarks beside OpenCV (a few minutes), ending with the ratio table; the raw runs go
 # to build/release/bench/results.json.

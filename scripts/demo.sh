@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Renders the built-in test pattern through the plug-in with a few telling settings, and a
-# contact sheet of them, into out/demo/ of the repository; the same sheet as a JPEG is the
-# README's picture, docs/demo-contact-sheet.jpg. Then a sample picture (a frame of ffmpeg's
-# testsrc2 pattern) through the plug-in with tesselon-render, and through the frei0r filter in
-# ffmpeg itself.
+# contact sheet of them, into out/demo/ of the repository, with the same sheet as a JPEG (the
+# README's picture, which make readme-picture copies to docs/). Then a sample picture (a frame
+# of ffmpeg's testsrc2 pattern) through the plug-in with tesselon-render, and through the frei0r
+# filter in ffmpeg itself.
 # Usage: scripts/demo.sh BUILD_DIR [OUT_DIR] (after the build). BUILD_DIR is relative to the
-# repository's folder or absolute. With OUT_DIR, everything goes there, the sheet's JPEG too, and
-# docs/ is left alone (the documentation test checks the demo that way).
+# repository's folder or absolute. With OUT_DIR, everything goes there (the documentation test
+# checks the demo that way). Nothing outside the output folder is written.
 set -euo pipefail
 
 usage="usage: scripts/demo.sh BUILD_DIR [OUT_DIR]"
@@ -20,8 +20,7 @@ build=${1:?$usage}
 render="$build/bin/tesselon-render"
 sheet="$build/bin/tesselon-contact-sheet"
 out=${out_dir:-$PWD/out/demo}
-picture=${out_dir:+$out_dir/demo-contact-sheet.jpg}
-picture=${picture:-$PWD/docs/demo-contact-sheet.jpg}
+picture=$out/demo-contact-sheet.jpg
 mkdir -p "$out"
 
 # name | label | options
@@ -46,7 +45,7 @@ done
 "$sheet" -o "$out/contact-sheet.png" --columns 3 "${items[@]}"
 echo "Contact sheet of all of them: $out/contact-sheet.png"
 "$sheet" -o "$picture" --columns 3 "${items[@]}"
-echo "The README's picture of it: $picture"
+echo "The same as a JPEG, the README's picture (make readme-picture puts it in docs/): $picture"
 
 # A sample picture from outside: a frame of ffmpeg's own test source.
 sample="$out/sample.png"
