@@ -1,7 +1,7 @@
 # Entry points; each calls the install script first so that it runs on a fresh machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test-deps package-deps package release test test-release test-windows test-asan test-tsan test-fuzz coverage demo bench bench-frei0r bench-web bench-obs library-graph readme-picture clean
+.PHONY: deps test-deps package-deps package release test test-release test-windows test-asan test-tsan test-fuzz coverage demo bench bench-frei0r bench-melt bench-web bench-obs library-graph readme-picture clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -112,6 +112,13 @@ bench-frei0r: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target tesselon_frei0r
 	python3 scripts/frei0r_speed.py build/release
+
+# melt with the frei0r filter against melt without it, side by side (melt is one of the test
+# packages; several minutes).
+bench-melt: test-deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target tesselon_frei0r tesselon-render
+	bash scripts/bench-melt.sh build/release
 
 # The page's module in Chromium against the native frame renderer, side by side (a few minutes).
 bench-web: test-deps
