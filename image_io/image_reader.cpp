@@ -176,7 +176,13 @@ Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path&
     return fileFailure(path, "corrupt or truncated image (the JPEG data stops before its end)");
   }
 
-  const bool premultiplied = layout.alpha >= 0 && header.get_int_attribute("oiio:UnassociatedAlpha", 0) == 0;
+  // A Targa file's alpha type says what its fourth channel is: only type 4 is premultiplied
+  // colour; 0 to 2 (no alpha, undefined), 3 (straight) and none (a version 1 file) leave the
+  // colour as stored.
+  const bool targaStraight = std::string_view(input.format_name()) == "targa" &&
+                             header.get_int_attribute("targa:alpha_type", 0) != 4;
+  const bool premultiplied =
+      layout.alpha >= 0 && header.get_int_attribute("oiio:UnassociatedAlpha", 0) == 0 && !targaStraight;
   const Windows windows = windowsOf(header);
   // Where the data covers the whole image every pixel is set below, and the image need not be
   // cleared first (a pass over all of its memory on one thread); otherwise what lies outside

@@ -145,5 +145,32 @@ TEST(JpegIptc, RecordsLongerThanTheirBlockAreRefusedBeforeDecoding) {
   EXPECT_FALSE(jpegIptcOutgrowsItsBlock(std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size())));
 }
 
+// A Targa 2 file's extension area says what its alpha is: types 0 to 2 (none, undefined) and
+// 3 (straight) keep the colour as stored; only type 4 holds it premultiplied.
+TEST(TargaAlpha, OnlyPremultipliedAlphaDividesTheColour) {
+  ScratchFolder folder;
+  Image image(1, 1, ImageDepth::Bits8);
+  image.at<PF_Pixel8>(0, 0) = PF_Pixel8{128, 200, 128, 64};
+  ASSERT_TRUE(writeImage(image, folder / "straight.tga"));
+  std::vector<uint8_t> bytes = testing::readBytes(folder / "straight.tga");
+  ASSERT_GE(bytes.size(), 26u);
+  const std::size_t footer = bytes.size() - 26;
+  const uint32_t extension = uint32_t(bytes[footer]) | uint32_t(bytes[footer + 1]) << 8 |
+                             uint32_t(bytes[footer + 2]) << 16 | uint32_t(bytes[footer + 3]) << 24;
+  ASSERT_GT(extension, 0u) << "no extension area";
+  ASSERT_LT(std::size_t(extension) + 494, footer);
+  for (const uint8_t type : {0, 1, 2, 3}) {
+    SCOPED_TRACE(int(type));
+    bytes[extension + 494] = type;
+    testing::writeBytes(folder / "typed.tga", bytes);
+    Expected<Image> back = readImage(folder / "typed.tga");
+    ASSERT_TRUE(back) << back.error();
+    const PF_Pixel8 p = back.value().at<PF_Pixel8>(0, 0);
+    EXPECT_EQ(p.red, 200);
+    EXPECT_EQ(p.green, 128);
+    EXPECT_EQ(p.blue, 64);
+  }
+}
+
 }  // namespace
 }  // namespace tesselon
