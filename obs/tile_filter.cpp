@@ -17,6 +17,7 @@
 
 #include "frame_renderer/frame_renderer.h"
 #include "obs/behind_renderer.h"
+#include "obs/filter_settings.h"
 #include "obs/filter_values.h"
 #include "obs/yuv_frames.h"
 
@@ -24,30 +25,6 @@ namespace tesselon::obs {
 namespace {
 
 constexpr const char* kLogPrefix = "[tesselon-obs] ";
-
-// What the settings ask for, copied whole at each frame so that a change made on OBS's user
-// interface thread never meets a frame half read.
-struct Choice {
-  EffectValues values;
-  bool draft = false;
-  bool draftWhenLate = true;
-  int threads = 0;  // 0: one per processor
-};
-
-Choice choiceOf(obs_data_t* settings) {
-  Choice choice;
-  for (const EffectParameter& parameter : kEffectParameters) {
-    const double value = parameter.kind == EffectParameterKind::Checkbox
-                             ? (obs_data_get_bool(settings, parameter.key) ? 1.0 : 0.0)
-                             : obs_data_get_double(settings, parameter.key);
-    setEffectValue(choice.values, parameter.id, value);
-  }
-  choice.draft = obs_data_get_bool(settings, kDraftKey);
-  choice.draftWhenLate = obs_data_get_bool(settings, kDraftWhenLateKey);
-  const long long threads = obs_data_get_int(settings, kThreadsKey);
-  choice.threads = threads < 0 ? 0 : threads > 1024 ? 1024 : static_cast<int>(threads);
-  return choice;
-}
 
 // The matrix a frame's YUV-to-RGB colour matrix is made from: the one of OBS's own matrices for
 // the frame's format and range it equals, else BT.709.
@@ -112,7 +89,7 @@ class TileFilter {
   }
 
   void update(obs_data_t* settings) {
-    const Choice choice = choiceOf(settings);
+    const FilterChoice choice = filterChoiceOf(settings);
     std::lock_guard<std::mutex> lock(choiceMutex_);
     choice_ = choice;
     valuesChanged_ = true;  // new values are tried in the chosen quality again
@@ -212,7 +189,7 @@ class TileFilter {
   // drafts one frame behind on a thread of its own) until the values change; the log says so
   // once for each. The worker's own renders (onWorker) do not move it.
   bool renderPixels(uint32_t width, uint32_t height, uint8_t* pixels, bool onWorker) {
-    Choice choice;
+    FilterChoice choice;
     {
       std::lock_guard<std::mutex> lock(choiceMutex_);
       choice = choice_;
@@ -468,7 +445,7 @@ class TileFilter {
 
   obs_source_t* context_;
   std::mutex choiceMutex_;
-  Choice choice_;
+  FilterChoice choice_;
   bool valuesChanged_ = false;
   std::atomic<int> level_{kOnTime};  // set on OBS's thread; the worker reads it
   std::unique_ptr<FrameRenderer> renderer_;  // OBS's thread's, or the worker's while behind
@@ -509,53 +486,6 @@ obs_source_frame* filterVideo(void* data, obs_source_frame* frame) {
 
 void renderFilter(void* data, gs_effect_t*) { static_cast<TileFilter*>(data)->render(); }
 
-std::string unitSuffix(const char* unit) { return *unit != '\0' ? std::string(" ") + unit : std::string(); }
-
-void setDefaults(obs_data_t* settings) {
-  for (const EffectParameter& parameter : kEffectParameters) {
-    if (parameter.kind == EffectParameterKind::Checkbox) {
-      obs_data_set_default_bool(settings, parameter.key, parameter.defaultValue != 0.0);
-    } else {
-      obs_data_set_default_double(settings, parameter.key, parameter.defaultValue);
-    }
-  }
-  obs_data_set_default_bool(settings, kDraftKey, false);
-  obs_data_set_default_bool(settings, kDraftWhenLateKey, true);
-  obs_data_set_default_int(settings, kThreadsKey, 0);
-}
-
-// The effect's parameters as the table describes them: a slider over the slider range (values
-// beyond it, as far as the valid range, can be typed or set by a script), the unit as a suffix,
-// the table's help with the valid range as the tooltip; then the filter's own settings.
-obs_properties_t* properties(void*) {
-  obs_properties_t* props = obs_properties_create();
-  for (const EffectParameter& parameter : kEffectParameters) {
-    obs_property_t* property = nullptr;
-    std::string help = parameter.help;
-    if (parameter.kind == EffectParameterKind::Checkbox) {
-      property = obs_properties_add_bool(props, parameter.key, parameter.name);
-    } else {
-      property = obs_properties_add_float_slider(props, parameter.key, parameter.name, parameter.sliderMin,
-                                                 parameter.sliderMax, parameter.step);
-      obs_property_float_set_suffix(property, unitSuffix(parameter.unit).c_str());
-      if (parameter.kind == EffectParameterKind::Slider) {
-        help += "; values from " + std::to_string(static_cast<int>(parameter.validMin)) + " to " +
-                std::to_string(static_cast<int>(parameter.validMax)) + " take effect, others are held there";
-      }
-    }
-    obs_property_set_long_description(property, help.c_str());
-  }
-  obs_property_t* draft = obs_properties_add_bool(props, kDraftKey, "Draft");
-  obs_property_set_long_description(draft, "Sample bilinearly, which is faster, instead of averaging the area each "
-                                           "pixel covers");
-  obs_property_t* late = obs_properties_add_bool(props, kDraftWhenLateKey, "Draft when a frame is late");
-  obs_property_set_long_description(late, "When a frame takes longer than OBS's frame time, render drafts until the "
-                                          "values change");
-  obs_property_t* threads = obs_properties_add_int(props, kThreadsKey, "Threads", 0, 1024, 1);
-  obs_property_set_long_description(threads, "Threads that render each frame; 0 is one per processor");
-  return props;
-}
-
 }  // namespace
 
 obs_source_info tileFilterInfo() {
@@ -569,8 +499,8 @@ obs_source_info tileFilterInfo() {
   info.create = createFilter;
   info.destroy = destroyFilter;
   info.update = updateFilter;
-  info.get_defaults = setDefaults;
-  info.get_properties = properties;
+  info.get_defaults = setFilterDefaults;
+  info.get_properties = filterProperties;
   info.filter_video = filterVideo;
   info.video_render = renderFilter;
   return info;
