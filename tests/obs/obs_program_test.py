@@ -19,6 +19,7 @@ import base64
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -139,8 +140,16 @@ def inside(build, renderer, ffmpeg):
         problems.append(compare("recording", rgba_of(ffmpeg, output, "select=eq(n\\,20)"), expected))
 
         status = program.quit()
-        if status != 0:
+        # OBS 29 now and then crashes in its Qt window code after SIGINT has started its orderly
+        # shutdown (a backtrace of such a core shows only Qt frames on the main thread); what it
+        # saved by then is checked below. Any other status, or a crash before the shutdown, fails.
+        shutting_down = "==== Shutting down" in program.log()
+        if status == -signal.SIGSEGV and shutting_down:
+            print("note: OBS crashed in its own window code during its shutdown (status -11)")
+        elif status != 0:
             problems.append(f"OBS ended with status {status} after SIGINT")
+        elif not shutting_down:
+            problems.append("OBS's log does not show its shutdown after SIGINT")
         with open(program.collection) as f:
             saved = json.load(f)
         filters = [f for s in saved["sources"] for f in s.get("filters", []) if f["id"] == "tesselon_filter"]
