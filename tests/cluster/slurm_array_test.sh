@@ -228,8 +228,9 @@ job=$("$submitter" submit --frames 1-8 --tasks 1 --max-running 1 --cpus-per-task
 written_requeued() { ls "$T/requeued" | grep -c -E '^out\.000[1-8]\.png$' || true; }
 cluster_wait_for 120 eval '[ "$(written_requeued)" -ge 2 ]' || fail "the task to requeue wrote no frames"
 slurm scontrol requeue "${job}_1"
-# Slurm holds a requeued task back for a while (its begin time two minutes on, set again when
-# the first run has ended): it is told to start now for as long as it waits.
+# Slurm holds a requeued task back for the credentials' lifetime (cred_expire, 10 s in this
+# cluster, 120 by default), set again when the first run has ended: it is also told to start
+# now for as long as it waits.
 log="$T/requeued/tesselon-${job}_1.log"
 second_run_started() {
   grep -q "(run 2)" "$log" 2>/dev/null && return 0
@@ -241,7 +242,8 @@ second_run_started() {
 first_run_ended() { grep -q " ended at " "$log" 2>/dev/null; }
 cluster_wait_for 60 first_run_ended || fail "the requeued task's first run did not end: $(cat "$log")"
 first_run=$(cd "$T/requeued" && stat -c '%i %y %n' -- out.*.png | sort)
-cluster_wait_for 180 second_run_started || fail "the requeued task did not run again: $(cat "$log")"
+cluster_wait_for 180 second_run_started ||
+  fail "the requeued task did not run again: $(slurm squeue -h -j "$job" -o '%i %T %r' 2>&1); node: $(slurm sinfo -h -o '%T %E' 2>&1); log: $(cat "$log")"
 # Between the runs the task may leave squeue for a moment: its log tells when the second ended.
 second_run_ended() { [ "$(grep -c " ended at " "$log" 2>/dev/null)" = 2 ] && cluster_daemons_alive; }
 cluster_wait_for 180 second_run_ended || fail "the requeued task's second run did not end: $(cat "$log")"
