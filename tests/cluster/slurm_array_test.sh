@@ -228,9 +228,9 @@ job=$("$submitter" submit --frames 1-8 --tasks 1 --max-running 1 --cpus-per-task
 written_requeued() { ls "$T/requeued" | grep -c -E '^out\.000[1-8]\.png$' || true; }
 cluster_wait_for 120 eval '[ "$(written_requeued)" -ge 2 ]' || fail "the task to requeue wrote no frames"
 slurm scontrol requeue "${job}_1"
-# Slurm holds a requeued task back for the credentials' lifetime (cred_expire, 10 s in this
-# cluster, 120 by default), set again when the first run has ended: it is also told to start
-# now for as long as it waits.
+# Slurm holds a requeued task back for the credentials' lifetime (120 s unless cred_expire
+# says otherwise), set again when the first run has ended: it is told to start now for as long
+# as it waits.
 log="$T/requeued/tesselon-${job}_1.log"
 second_run_started() {
   grep -q "(run 2)" "$log" 2>/dev/null && return 0

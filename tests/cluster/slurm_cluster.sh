@@ -76,7 +76,7 @@ SlurmUser=root
 SlurmdUser=root
 AuthType=auth/munge
 CredType=cred/munge
-AuthInfo=socket=$root/munge-run/munge.socket,cred_expire=10
+AuthInfo=socket=$root/munge-run/munge.socket
 StateSaveLocation=$root/slurm/state
 SlurmdSpoolDir=$root/slurm/spool
 SlurmctldPidFile=$root/slurm/slurmctld.pid
