@@ -8,22 +8,23 @@ as the same frames.
 Usage: slurm_tool_test.py TESSELON_RENDER TESSELON_SLURM
 """
 
-import importlib.machinery
-import importlib.util
 import os
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 
 RENDERER, SUBMITTER = sys.argv[1], sys.argv[2]
 
 
 def load_tool():
-    loader = importlib.machinery.SourceFileLoader("tesselon_slurm", SUBMITTER)
-    spec = importlib.util.spec_from_loader("tesselon_slurm", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    """The installed script (it has no .py name) run as a module of its own, without its main."""
+    module = types.ModuleType("tesselon_slurm")
+    module.__file__ = SUBMITTER
+    sys.modules[module.__name__] = module
+    with open(SUBMITTER, encoding="utf-8") as f:
+        exec(compile(f.read(), SUBMITTER, "exec"), module.__dict__)
     return module
 
 

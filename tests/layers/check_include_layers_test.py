@@ -4,14 +4,17 @@ reported with its file, line and reason, and the allowed ones are not.
 
 Usage: check_include_layers_test.py CHECKER
 """
-import importlib.util
 import os
 import sys
 import tempfile
+import types
 
-spec = importlib.util.spec_from_file_location("check_include_layers", sys.argv[1])
-checker = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(checker)
+# The checker run as a module of its own (its main runs only as a program).
+checker = types.ModuleType("check_include_layers")
+checker.__file__ = sys.argv[1]
+sys.modules[checker.__name__] = checker
+with open(sys.argv[1], encoding="utf-8") as source:
+    exec(compile(source.read(), sys.argv[1], "exec"), checker.__dict__)
 
 # (file, its include, the reason expected, or None where the include is allowed)
 CASES = [
