@@ -27,6 +27,17 @@ struct FrameKey {
   bool operator==(const FrameKey&) const = default;
 };
 
+// The key of a packed four-byte frame (RGBA, BGRA) of that size, rendered as kind.
+inline FrameKey packedFrameKey(uint32_t width, uint32_t height, int kind) {
+  FrameKey key;
+  key.width = width;
+  key.height = height;
+  key.kind = kind;
+  key.linesize[0] = width * 4;
+  key.bytes = static_cast<size_t>(width) * height * 4;
+  return key;
+}
+
 class BehindRenderer {
  public:
   // Renders a frame's bytes in place.

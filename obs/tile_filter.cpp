@@ -56,16 +56,6 @@ constexpr int kBgraOrder = 1;
 // A YUV frame's planes one after the other, handed to the worker whole: kYuvKind + its format.
 constexpr int kYuvKind = 100;
 
-FrameKey packedKey(uint32_t width, uint32_t height, int order) {
-  FrameKey key;
-  key.width = width;
-  key.height = height;
-  key.kind = order;
-  key.linesize[0] = width * 4;
-  key.bytes = static_cast<size_t>(width) * height * 4;
-  return key;
-}
-
 // How far behind its frames the filter is: rendering each one in the chosen quality, rendering
 // drafts (a full-quality frame was late), or rendering on a thread of its own one frame behind
 // (a draft was late too). Values that change start again at the first.
@@ -170,9 +160,9 @@ class TileFilter {
   // One frame's packed pixels on OBS's thread: rendered, or, while the filter is behind, handed to
   // the worker and replaced by the last frame it finished. False when nothing was rendered.
   bool renderOrExchange(uint32_t width, uint32_t height, int order, uint8_t* pixels) {
-    if (frameLevel() == kBehind) return behind_->exchange(packedKey(width, height, order), pixels);
+    if (frameLevel() == kBehind) return behind_->exchange(packedFrameKey(width, height, order), pixels);
     if (!renderPixels(width, height, pixels, false)) return false;
-    fellBehind(packedKey(width, height, order), pixels);
+    fellBehind(packedFrameKey(width, height, order), pixels);
     return true;
   }
 

@@ -27,16 +27,6 @@ void slowRender(const FrameKey& key, uint8_t* pixels) {
   }
 }
 
-FrameKey keyOf(uint32_t width, uint32_t height, int kind) {
-  FrameKey key;
-  key.width = width;
-  key.height = height;
-  key.kind = kind;
-  key.linesize[0] = width * 4;
-  key.bytes = static_cast<size_t>(width) * height * 4;
-  return key;
-}
-
 bool uniform(const std::vector<uint8_t>& frame) {
   for (uint8_t byte : frame) {
     if (byte != frame[0]) return false;
@@ -47,36 +37,36 @@ bool uniform(const std::vector<uint8_t>& frame) {
 TEST(ObsBehindRenderer, GivesBackTheSeedThenFinishedRendersOfEarlierFrames) {
   BehindRenderer behind(slowRender);
   std::vector<uint8_t> frame = frameOf(10);
-  EXPECT_FALSE(behind.exchange(keyOf(kWidth, kHeight, 0), frame.data()));  // nothing finished yet
+  EXPECT_FALSE(behind.exchange(packedFrameKey(kWidth, kHeight, 0), frame.data()));  // nothing finished yet
   EXPECT_EQ(frame, frameOf(10));
   behind.drain();
 
   const std::vector<uint8_t> seed = frameOf(99);
-  behind.seed(keyOf(kWidth, kHeight, 0), seed.data());
+  behind.seed(packedFrameKey(kWidth, kHeight, 0), seed.data());
   frame = frameOf(20);
-  ASSERT_TRUE(behind.exchange(keyOf(kWidth, kHeight, 0), frame.data()));
+  ASSERT_TRUE(behind.exchange(packedFrameKey(kWidth, kHeight, 0), frame.data()));
   EXPECT_EQ(frame, seed);  // the worker is still on 20
   frame = frameOf(30);     // handed over only if the worker is free: it is not
-  ASSERT_TRUE(behind.exchange(keyOf(kWidth, kHeight, 0), frame.data()));
+  ASSERT_TRUE(behind.exchange(packedFrameKey(kWidth, kHeight, 0), frame.data()));
   EXPECT_TRUE(frame == seed || frame == frameOf(21));
 
   // Another size or kind is never given a frame it was not rendered for.
   std::vector<uint8_t> other(kBytes * 2, 5);
-  EXPECT_FALSE(behind.exchange(keyOf(kWidth * 2, kHeight, 0), other.data()));
+  EXPECT_FALSE(behind.exchange(packedFrameKey(kWidth * 2, kHeight, 0), other.data()));
   EXPECT_EQ(other, std::vector<uint8_t>(kBytes * 2, 5));
   behind.drain();
   frame = frameOf(40);
-  EXPECT_FALSE(behind.exchange(keyOf(kWidth, kHeight, 1), frame.data()));  // drained: nothing finished
+  EXPECT_FALSE(behind.exchange(packedFrameKey(kWidth, kHeight, 1), frame.data()));  // drained: nothing finished
 }
 
 TEST(ObsBehindRenderer, FramesGivenBackAreWholeAndNeverGoBack) {
   BehindRenderer behind(slowRender);
   const std::vector<uint8_t> seed = frameOf(0);
-  behind.seed(keyOf(kWidth, kHeight, 0), seed.data());
+  behind.seed(packedFrameKey(kWidth, kHeight, 0), seed.data());
   int last = 0;
   for (int i = 1; i < 120; ++i) {
     std::vector<uint8_t> frame = frameOf(static_cast<uint8_t>(2 * i));  // renders to 2i + 1
-    ASSERT_TRUE(behind.exchange(keyOf(kWidth, kHeight, 0), frame.data()));
+    ASSERT_TRUE(behind.exchange(packedFrameKey(kWidth, kHeight, 0), frame.data()));
     ASSERT_TRUE(uniform(frame)) << "a frame half rendered at " << i;
     const int shown = frame[0];
     EXPECT_TRUE(shown == 0 || shown % 2 == 1) << shown;
