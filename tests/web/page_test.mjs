@@ -70,21 +70,33 @@ describe('the page from a plain static server (one thread)', () => {
   test('a slider dragged with the mouse draws drafts, then the full render of its new value', async () => {
     const page = await openPage(`${server.url}?horizontal-scale=90&vertical-scale=110&rotation=20`);
     const before = await page.evaluate(() => document.getElementById('view').getContext('2d').getImageData(0, 0, 1920, 1080).data.join());
+    await page.$eval('#tile-size-slider', (e) => e.scrollIntoView({ block: 'center' }));
     const box = await (await page.$('#tile-size-slider')).boundingBox();
     const y = box.y + box.height / 2;
     const since = await rendersSoFar(page);
     const at = (value) => box.x + 8 + ((value - 4) / 46) * (box.width - 16);
+    // Every picture painted from here on is recorded with its quality, so that the check does not
+    // depend on how long a draft takes on this machine.
+    await page.evaluate(() => {
+      window.paintedQualities = [];
+      new MutationObserver(() => window.paintedQualities.push(document.body.dataset.quality))
+        .observe(document.body, { attributes: true, attributeFilter: ['data-renders'] });
+    });
+    const seen = () => page.evaluate(() => `painted ${window.paintedQualities}, tile size ${document.getElementById('tile-size-number').value}`);
     await page.mouse.move(at(10), y);
     await page.mouse.down();
-    const qualities = [];
     for (let step = 1; step <= 6; step++) {
       await page.mouse.move(at(10 + step * 3), y, { steps: 2 });
       await new Promise((done) => setTimeout(done, 60));
-      qualities.push(await page.evaluate(() => document.body.dataset.quality));
     }
+    // Still held: a draft must reach the screen, however long it takes here.
+    await page.waitForFunction(() => window.paintedQualities.includes('draft'), { timeout: 60000 })
+      .catch(async () => assert.fail(`no draft while the slider is held (${await seen()})`));
+    await page.mouse.move(at(30), y, { steps: 2 });
     await page.mouse.up();
     await waitForFullRender(page, since);
-    assert.ok(qualities.includes('draft'), `qualities while dragging: ${qualities}`);
+    const qualities = await page.evaluate(() => window.paintedQualities);
+    assert.equal(qualities.at(-1), 'high', await seen());
     const value = await page.$eval('#tile-size-number', (e) => e.value);
     assert.ok(Number(value) > 20, `tile size after the drag: ${value}`);
     const after = await page.evaluate(() => document.getElementById('view').getContext('2d').getImageData(0, 0, 1920, 1080).data.join());
