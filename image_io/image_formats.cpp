@@ -26,7 +26,31 @@ bool listed(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// OpenImageIO's name of its movie reader, which reads through ffmpeg's libraries.
+constexpr const char* kMovieFormat = "ffmpeg";
+
+// Without the dot, in lower case.
+constexpr const char* kFfmpegOnlyContainers[] = {"mkv", "webm", "mxf", "ts", "m2ts", "mts", "mpeg", "ogv"};
+
+std::string lowerExtension(const std::string& extension) {
+  std::string lower = extension.size() > 1 && extension[0] == '.' ? extension.substr(1) : std::string();
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+bool isFfmpegOnlyContainer(const std::string& lower) {
+  for (const char* e : kFfmpegOnlyContainers) {
+    if (lower == e) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool isMovieOfFfmpegOnly(const std::filesystem::path& path) {
+  return isFfmpegOnlyContainer(lowerExtension(path.extension().string())) &&
+         listed(split(OIIO::get_string_attribute("input_format_list"), ','), kMovieFormat);
+}
 
 std::string listImageFormats() {
   const std::vector<std::string> readers = split(OIIO::get_string_attribute("input_format_list"), ',');
@@ -42,6 +66,10 @@ std::string listImageFormats() {
     for (const std::string& e : split(colon == std::string::npos ? "" : entry.substr(colon + 1), ',')) {
       extensions += " ." + e;
     }
+    if (name == kMovieFormat) {
+      for (const char* e : kFfmpegOnlyContainers) extensions += std::string(" .") + e;
+      extensions += " (movies; the ffmpeg program decodes their frames)";
+    }
     char line[64];
     std::snprintf(line, sizeof line, "%-10s %-5s %-6s", name.c_str(), reads ? "read" : "", writes ? "write" : "");
     lines.push_back(line + extensions + "\n");
@@ -53,9 +81,8 @@ std::string listImageFormats() {
 }
 
 std::string readOnlyFormatOf(const std::string& extension) {
-  if (extension.size() < 2 || extension[0] != '.') return {};
-  std::string wanted = extension.substr(1);
-  for (char& c : wanted) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const std::string wanted = lowerExtension(extension);
+  if (wanted.empty()) return {};
   const std::vector<std::string> readers = split(OIIO::get_string_attribute("input_format_list"), ',');
   const std::vector<std::string> writers = split(OIIO::get_string_attribute("output_format_list"), ',');
   std::string reader;
@@ -66,6 +93,7 @@ std::string readOnlyFormatOf(const std::string& extension) {
     if (listed(writers, name)) return {};
     if (reader.empty() && listed(readers, name)) reader = name;
   }
+  if (reader.empty() && isFfmpegOnlyContainer(wanted) && listed(readers, kMovieFormat)) reader = kMovieFormat;
   return reader;
 }
 

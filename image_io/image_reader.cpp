@@ -16,7 +16,9 @@
 
 #include "image_io/channel_mapping.h"
 #include "image_io/exr_structure.h"
+#include "image_io/image_formats.h"
 #include "image_io/jpeg_structure.h"
+#include "image_io/movie_reader.h"
 #include "image_io/oiio_messages.h"
 
 namespace tesselon {
@@ -257,6 +259,9 @@ Expected<std::unique_ptr<OIIO::ImageInput>> openChecked(const std::filesystem::p
   // whose alpha is premultiplied then lack the attribute and are divided out above.
   OIIO::ImageSpec config;
   config.attribute("oiio:UnassociatedAlpha", 1);
+  if (isMovieOfFfmpegOnly(path)) {
+    return fileFailure(path, "is a movie, whose frames are read as a movie input's, not as an image");
+  }
   std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::open(path.string(), &config);
   if (!input) {
     return fileFailure(path, "not an image file that can be read, or corrupt (" + takeGlobalOiioError() + ")");
@@ -287,7 +292,30 @@ Expected<Image> readOrThrow(const std::filesystem::path& path, const ImageReadOp
   return image;
 }
 
+// A movie that OpenImageIO does not open, as ffprobe describes it; read as OpenImageIO reads
+// the other movies: 8 bits or 16, alpha when the pixel format has it.
+Expected<ImageHeader> movieHeader(const std::filesystem::path& path, const ImageReadOptions& options) {
+  if (Status readable = checkReadableFile(path); !readable) return Failure{readable.error()};
+  Expected<MovieStreamHeader> probed = probeMovie(path);
+  if (!probed) return Failure{probed.error()};
+  const MovieStreamHeader& stream = probed.value();
+  OIIO::ImageSpec spec(stream.width, stream.height, stream.alpha ? 4 : 3,
+                       stream.bitDepth > 8 ? OIIO::TypeDesc::UINT16 : OIIO::TypeDesc::UINT8);
+  if (Status fits = checkHeader(spec, path, options.maxPixels, options.limitSetting); !fits) return Failure{fits.error()};
+  ImageHeader header;
+  header.width = stream.width;
+  header.height = stream.height;
+  header.channels = spec.nchannels;
+  header.depth = imageDepthOfFileType(spec.format);
+  header.storedType = spec.format.c_str();
+  header.format = "FFmpeg movie";  // as OpenImageIO names its movie reader
+  header.movie = true;
+  header.frames = stream.frames;
+  return header;
+}
+
 Expected<ImageHeader> readHeaderOrThrow(const std::filesystem::path& path, const ImageReadOptions& options) {
+  if (isMovieOfFfmpegOnly(path)) return movieHeader(path, options);
   Expected<std::unique_ptr<OIIO::ImageInput>> opened = openChecked(path, options);
   if (!opened) return Failure{opened.error()};
   const OIIO::ImageSpec& description = opened.value()->spec();

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -66,8 +67,9 @@ std::vector<std::string> linesOf(std::FILE* messages) {
   return lines;
 }
 
-// Starts the ffmpeg program with standard input empty, standard output into out and standard
-// error into messages (when there is one); 0 or the errno of the failure.
+// Starts arguments[0] (ffmpeg or ffprobe, found on PATH) with standard input empty, standard
+// output into out and standard error into messages (when there is one); 0 or the errno of the
+// failure.
 int spawnFfmpeg(std::vector<std::string> arguments, int out, std::FILE* messages, pid_t& pid) {
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
@@ -85,15 +87,77 @@ int spawnFfmpeg(std::vector<std::string> arguments, int out, std::FILE* messages
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  const int spawned = ::posix_spawnp(&pid, "ffmpeg", &actions, &attributes, argv.data(), environ);
+  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return spawned;
 }
 
-std::string needsFfmpeg(const std::filesystem::path& path, int spawned) {
-  return path.string() + ": reading a movie needs the ffmpeg program" +
+std::string needsFfmpeg(const std::filesystem::path& path, int spawned, const char* program = "ffmpeg") {
+  return path.string() + ": reading a movie needs the " + program + " program" +
          (spawned == ENOENT ? std::string(", which is not on PATH") : " (" + std::string(std::strerror(spawned)) + ")");
+}
+
+// Runs the program to its end; its standard output, or the errno of a failure to start it.
+struct Finished {
+  int spawned = 0;
+  int status = 0;
+  std::string out;
+  std::vector<std::string> messages;
+};
+Finished runToEnd(const std::vector<std::string>& arguments) {
+  Finished finished;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    finished.spawned = errno;
+    return finished;
+  }
+  std::FILE* messages = std::tmpfile();
+  pid_t pid = -1;
+  finished.spawned = spawnFfmpeg(arguments, ends[1], messages, pid);
+  ::close(ends[1]);
+  if (finished.spawned != 0) {
+    ::close(ends[0]);
+    if (messages != nullptr) std::fclose(messages);
+    return finished;
+  }
+  const int watched = stopOnInterrupt(pid);
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(ends[0], chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    finished.out.append(chunk, std::size_t(n));
+  }
+  ::close(ends[0]);
+  while (::waitpid(pid, &finished.status, 0) < 0 && errno == EINTR) {
+  }
+  forgetOnInterrupt(watched);
+  finished.messages = linesOf(messages);
+  if (messages != nullptr) std::fclose(messages);
+  return finished;
+}
+
+// The value of "key=" in a line of ffprobe's compact output ("stream|width=64|height=48|..."),
+// empty when the line has none.
+std::string compactValue(const std::string& line, const std::string& key) {
+  const std::string wanted = "|" + key + "=";
+  const std::size_t at = line.find(wanted);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + wanted.size();
+  return line.substr(from, line.find('|', from) - from);
+}
+
+std::vector<std::string> linesOfText(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return lines;
 }
 
 }  // namespace
@@ -142,6 +206,54 @@ Expected<MovieDecodeCheck> checkMovieDecode(const std::filesystem::path& path, i
     check.frames = std::strtoll(progress.c_str() + at + 6, nullptr, 10);
   }
   return check;
+}
+
+Expected<MovieStreamHeader> probeMovie(const std::filesystem::path& path) {
+  // The first video stream's size and pixel format, and the description of every pixel format
+  // (ffprobe has no way to ask for one), from which that format's depth and alpha are read.
+  const Finished probed = runToEnd({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                    "stream=width,height,pix_fmt,nb_frames", "-show_pixel_formats", "-of", "compact",
+                                    "-i", path.string()});
+  if (probed.spawned != 0) return fail(needsFfmpeg(path, probed.spawned, "ffprobe"));
+  // "clip.mkv: Invalid data found when processing input" without the name, which is said first.
+  std::string last = probed.messages.empty() ? "" : probed.messages.back();
+  if (last.rfind(path.string() + ": ", 0) == 0) last.erase(0, path.string().size() + 2);
+  const std::string said = last.empty() ? "" : " (" + last + ")";
+  if (!(WIFEXITED(probed.status) && WEXITSTATUS(probed.status) == 0)) {
+    return fail(path.string() + ": not a movie that ffmpeg reads, or corrupt" + said);
+  }
+  const std::vector<std::string> lines = linesOfText(probed.out);
+  std::string pixelFormat;
+  MovieStreamHeader header;
+  for (const std::string& line : lines) {
+    if (line.rfind("stream|", 0) != 0) continue;
+    header.width = int32_t(std::strtol(compactValue(line, "width").c_str(), nullptr, 10));
+    header.height = int32_t(std::strtol(compactValue(line, "height").c_str(), nullptr, 10));
+    header.frames = std::strtoll(compactValue(line, "nb_frames").c_str(), nullptr, 10);  // "N/A" reads as 0
+    pixelFormat = compactValue(line, "pix_fmt");
+    break;
+  }
+  if (header.width <= 0 || header.height <= 0 || pixelFormat.empty() || pixelFormat == "unknown") {
+    return fail(path.string() + ": holds no video stream that ffmpeg reads");
+  }
+  header.pixelFormat = pixelFormat;
+  // A format's line, then one line per component: "component|index=1|bit_depth=10".
+  bool inFormat = false, known = false;
+  for (const std::string& line : lines) {
+    if (line.rfind("pixel_format|", 0) == 0) {
+      inFormat = compactValue(line, "name") == pixelFormat;
+      if (!inFormat) continue;
+      known = true;
+      header.alpha = compactValue(line, "flags:alpha") == "1";
+    }
+    if (!inFormat) continue;
+    const std::string bits = compactValue(line, "bit_depth");
+    if (!bits.empty()) header.bitDepth = std::max(header.bitDepth, int(std::strtol(bits.c_str(), nullptr, 10)));
+  }
+  if (!known || header.bitDepth <= 0) {
+    return fail(path.string() + ": ffprobe does not describe the movie's pixel format " + pixelFormat);
+  }
+  return header;
 }
 
 MovieReader::MovieReader(std::filesystem::path path, RawVideoLayout layout)

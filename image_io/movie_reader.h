@@ -11,6 +11,7 @@
 // for, without converting the frames before it.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -34,6 +35,19 @@ struct MovieDecodeCheck {
 // Decodes up to `frames` frames and counts them; errors read "PATH: reason" (no ffmpeg, a
 // movie it cannot open).
 Expected<MovieDecodeCheck> checkMovieDecode(const std::filesystem::path& path, int64_t frames);
+
+// What ffprobe says of a movie's first video stream, for the movies that OpenImageIO does not
+// open (image_formats.h).
+struct MovieStreamHeader {
+  int32_t width = 0, height = 0;
+  std::string pixelFormat;  // ffmpeg's name, "yuv420p"
+  int bitDepth = 0;         // of the deepest component
+  bool alpha = false;
+  int64_t frames = 0;  // as the container counts them; 0 when it does not say
+};
+
+// Errors read "PATH: reason" (no ffprobe, not a movie ffmpeg reads, no video stream).
+Expected<MovieStreamHeader> probeMovie(const std::filesystem::path& path);
 
 class MovieReader {
  public:

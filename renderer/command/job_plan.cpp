@@ -102,7 +102,8 @@ Expected<JobPlan> planJob(const RenderJob& job, const PluginSession& session) {
     plan.sourceColorSpace = h.colorSpace;
     inputStoredType = h.storedType;
     if (job.verbose) {
-      const std::string frames = h.movie ? ", " + std::to_string(h.frames) + " frames" : "";
+      // A movie's count as its container gives it; some containers (Matroska) give none.
+      const std::string frames = h.movie && h.frames > 0 ? ", " + std::to_string(h.frames) + " frames" : "";
       std::fprintf(stderr, "tesselon-render: input %s: %d x %d, %d channels of %s (%s%s), colour space %s\n",
                    job.input->expand(first).c_str(), h.width, h.height, h.channels, h.storedType.c_str(),
                    h.format.c_str(), frames.c_str(), h.colorSpace.empty() ? "not named" : h.colorSpace.c_str());

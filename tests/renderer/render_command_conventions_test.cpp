@@ -25,7 +25,9 @@ TEST(RenderCommandConventions, VersionAndFormatsAreListed) {
   const ProgramResult formats = runRenderer({"--list-formats"});
   EXPECT_EQ(formats.exitCode, 0);
   for (const char* line : {"openexr    read  write  .exr", "png        read  write  .png", "jpeg       read  write  .jpg",
-                           "tiff       read  write  .tif"}) {
+                           "tiff       read  write  .tif",
+                           // Movies, among them the containers that only ffmpeg opens.
+                           " .mp4 ", " .mkv .webm .mxf .ts .m2ts .mts .mpeg .ogv (movies; the ffmpeg program decodes their frames)\n"}) {
     EXPECT_NE(formats.out.find(line), std::string::npos) << line << " in\n" << formats.out;
   }
 }

@@ -153,6 +153,114 @@ TEST(RenderVideo, MovieFramesAreCountedAsFfmpegDecodesThem) {
   }
 }
 
+// Containers that OpenImageIO does not open by their extension (Matroska, WebM, MXF, MPEG-TS,
+// MPEG program streams, Ogg) are movies too: described by ffprobe, decoded by ffmpeg, and each
+// frame's render is the render of ffmpeg's own decoding of that frame. Lossless FFV1 in
+// Matroska at 10 bits with alpha is read as 16 bits with its alpha.
+TEST(RenderVideo, ContainersOnlyFfmpegOpensAreMoviesToo) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> encoding;
+    const char* framePixels;  // ffmpeg's -pix_fmt for the frames as PNG
+    const char* described;    // what -v says of the input
+  };
+  const Case cases[] = {
+      {"ffv1.mkv", {"-c:v", "ffv1", "-pix_fmt", "yuv444p"}, "rgb24", "3 channels of uint8"},
+      {"ffv1-alpha.mkv", {"-c:v", "ffv1", "-pix_fmt", "yuva444p10le"}, "rgba64be", "4 channels of uint16"},
+      {"vp9.webm", {"-c:v", "libvpx-vp9", "-lossless", "1", "-deadline", "realtime", "-cpu-used", "8"}, "rgb24",
+       "3 channels of uint8"},
+      {"mpeg2.mxf", {"-c:v", "mpeg2video"}, "rgb24", "3 channels of uint8"},
+      {"h264.ts", {"-c:v", "libx264", "-pix_fmt", "yuv420p"}, "rgb24", "3 channels of uint8"},
+      {"mpeg2.m2ts", {"-c:v", "mpeg2video"}, "rgb24", "3 channels of uint8"},
+      {"h264.mts", {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", "mpegts"}, "rgb24", "3 channels of uint8"},
+      {"mpeg1.mpeg", {"-c:v", "mpeg1video"}, "rgb24", "3 channels of uint8"},
+      {"theora.ogv", {"-c:v", "libtheora"}, "rgb24", "3 channels of uint8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ScratchFolder scratch;
+    const std::string movie = (scratch / c.file).string();
+    std::vector<std::string> make{"-f", "lavfi", "-i", "testsrc2=size=176x96:rate=25", "-frames:v", "8"};
+    make.insert(make.end(), c.encoding.begin(), c.encoding.end());
+    make.push_back(movie);
+    ProgramResult made = runFfmpeg(make);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    made = runFfmpeg({"-i", movie, "-pix_fmt", c.framePixels, "-start_number", "0", (scratch / "in.%04d.png").string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+
+    std::vector<std::string> fromMovie{movie, "-o", (scratch / "movie.####.png").string(), "--frames", "6,1,7", "-v"};
+    fromMovie.insert(fromMovie.end(), kStill.begin(), kStill.end());
+    const ProgramResult run = runRenderer(fromMovie);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("input " + movie + ": 176 x 96, " + c.described + " (FFmpeg movie)"), std::string::npos)
+        << run.err;
+    std::vector<std::string> fromFiles{(scratch / "in.####.png").string(), "-o", (scratch / "files.####.png").string(),
+                                       "--frames", "1,6,7"};
+    fromFiles.insert(fromFiles.end(), kStill.begin(), kStill.end());
+    const ProgramResult reference = runRenderer(fromFiles);
+    ASSERT_EQ(reference.exitCode, 0) << reference.err;
+    for (const int frame : {1, 6, 7}) {
+      EXPECT_TRUE(samePixels(readExisting(frameFile(scratch, "movie", frame, "png")),
+                             readExisting(frameFile(scratch, "files", frame, "png"))))
+          << "frame " << frame;
+    }
+    EXPECT_FALSE(samePixels(readExisting(frameFile(scratch, "movie", 6, "png")),
+                            readExisting(frameFile(scratch, "movie", 7, "png"))));
+
+    // Counted as ffmpeg decodes them, as every movie is.
+    const ProgramResult past = runRenderer({movie, "-o", (scratch / "past.####.png").string(), "--frames", "8", "-n"});
+    EXPECT_EQ(past.exitCode, 1) << past.err;
+    EXPECT_NE(past.err.find("--frames asks for frame 8, but the movie has 8 frames (0 to 7) as ffmpeg decodes it"),
+              std::string::npos)
+        << past.err;
+  }
+}
+
+// A file of such a name that ffmpeg does not read, or one without a picture, is refused with
+// what ffprobe said, in a dry run too, and nothing is written; such a name is no output format.
+TEST(RenderVideo, ContainersOnlyFfmpegOpensThatDoNotReadAreRefused) {
+  const ScratchFolder scratch;
+  const std::string whole = (scratch / "whole.mkv").string();
+  ProgramResult made = runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=25", "-frames:v", "4", "-c:v", "ffv1", whole});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  std::vector<uint8_t> bytes = readBytes(whole);
+  fs::remove(whole);
+  for (std::size_t i = 0; i < 64 && i < bytes.size(); ++i) bytes[i] = uint8_t(i * 37 + 11);  // its EBML header
+  writeBytes(scratch / "corrupt.mkv", bytes);
+  writeBytes(scratch / "empty.webm", {});
+  writeBytes(scratch / "text.ts", {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'v', 'i', 'e', '\n'});
+  made = runFfmpeg({"-f", "lavfi", "-i", "sine", "-t", "0.2", (scratch / "sound.mkv").string()});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::vector<std::string> before = scratch.entries();
+  struct Case {
+    const char* file;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"corrupt.mkv", ": not a movie that ffmpeg reads, or corrupt (Invalid data found when processing input)"},
+      {"empty.webm", ": not a movie that ffmpeg reads, or corrupt ("},
+      {"text.ts", ": not a movie that ffmpeg reads, or corrupt ("},
+      {"sound.mkv", ": holds no video stream that ffmpeg reads"},
+  };
+  for (const Case& c : cases) {
+    for (const bool dry : {false, true}) {
+      SCOPED_TRACE(std::string(c.file) + (dry ? " dry run" : ""));
+      std::vector<std::string> arguments{(scratch / c.file).string(), "-o", (scratch / "out.####.png").string(),
+                                         "--frames", "0-1"};
+      if (dry) arguments.push_back("-n");
+      const ProgramResult refused = runRenderer(arguments);
+      EXPECT_EQ(refused.exitCode, 1) << refused.err;
+      EXPECT_NE(refused.err.find("tesselon-render: error: " + (scratch / c.file).string() + c.said), std::string::npos)
+          << refused.err;
+      EXPECT_EQ(scratch.entries(), before);
+    }
+  }
+  const ProgramResult written = runRenderer({"-o", (scratch / "out.mkv").string()});
+  EXPECT_EQ(written.exitCode, 2) << written.err;
+  EXPECT_NE(written.err.find("out.mkv: Movie files (.mkv) can be read but not written"), std::string::npos) << written.err;
+  EXPECT_EQ(scratch.entries(), before);
+}
+
 // Corrupt H.264 data decodes into smeared frames while ffmpeg exits 0: what the decoder said
 // is a warning, and with --strict an error before anything is written.
 TEST(RenderVideo, WhatTheDecoderSaysOfCorruptDataIsToldOrWithStrictRefused) {
