@@ -1,8 +1,8 @@
 #include "image_io/image.h"
 
-#include <OpenImageIO/parallel.h>
-
 #include <cstring>
+
+#include "image_io/row_threads.h"
 
 namespace tesselon {
 
@@ -56,7 +56,7 @@ Image Image::copyOf(int32_t width, int32_t height, ImageDepth depth, const void*
 
 void copyRows(void* target, std::size_t targetStride, const void* source, std::size_t sourceStride,
               std::size_t rowBytes, int32_t rows) {
-  OIIO::parallel_for(int32_t(0), rows, [&](int32_t y) {
+  forEachRow(rows, [&](int32_t y) {
     std::memcpy(static_cast<std::byte*>(target) + std::size_t(y) * targetStride,
                 static_cast<const std::byte*>(source) + std::size_t(y) * sourceStride, rowBytes);
   });

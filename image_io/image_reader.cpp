@@ -2,7 +2,6 @@
 
 #include <OpenImageIO/half.h>
 #include <OpenImageIO/imageio.h>
-#include <OpenImageIO/parallel.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "image_io/jpeg_structure.h"
 #include "image_io/movie_reader.h"
 #include "image_io/oiio_messages.h"
+#include "image_io/row_threads.h"
 
 namespace tesselon {
 namespace {
@@ -163,11 +163,15 @@ Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path&
   const ChannelLayout layout = layoutOf(header);
   const std::size_t dataPixels = std::size_t(header.width) * std::size_t(header.height);
 
-  std::vector<Stored> block(dataPixels * std::size_t(layout.blockEnd));
+  // OpenImageIO fills the values on this thread; their memory's pages are first taken from the
+  // system on the pool's threads (each first write of a page costs a fault that clears it), so
+  // that the faults of a large image do not all fall on one thread.
+  PixelVector<Stored> block(dataPixels * std::size_t(layout.blockEnd));
+  clearOnThreads(block.data(), block.size() * sizeof(Stored));
   if (!input.read_image(0, 0, 0, layout.blockEnd, storedType, block.data())) {
     return corruptImage(path, input.geterror());
   }
-  std::vector<Stored> separateAlpha;
+  PixelVector<Stored> separateAlpha;
   if (layout.alphaSeparate) {
     separateAlpha.resize(dataPixels);
     if (!input.read_image(0, 0, layout.alpha, layout.alpha + 1, storedType, separateAlpha.data())) {
@@ -195,7 +199,7 @@ Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path&
                                 : Image(windows.width, windows.height, depthOf<P>());
   const std::size_t stride = std::size_t(layout.blockEnd);
   // Rows are independent: spread over OpenImageIO's threads, as its own conversions are.
-  OIIO::parallel_for(int32_t(0), header.height, [&](int32_t j) {
+  forEachRow(header.height, [&](int32_t j) {
     const int64_t y = windows.offsetY + j;
     if (y < 0 || y >= windows.height) return;
     std::span<P> row = image.row<P>(int32_t(y));

@@ -2,7 +2,6 @@
 
 #include <OpenImageIO/half.h>
 #include <OpenImageIO/imageio.h>
-#include <OpenImageIO/parallel.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,6 +26,7 @@
 #include "image_io/image_reader.h"
 #include "image_io/memory_file.h"
 #include "image_io/oiio_messages.h"
+#include "image_io/row_threads.h"
 #include "image_io/sibling_temp_file.h"
 
 namespace tesselon {
@@ -117,7 +117,7 @@ std::vector<T, UnclearedAllocator<T>> fileBuffer(const Image& image, int channel
   const std::size_t width = std::size_t(image.width());
   visitPixels(image, [&](auto pixels) {
     // Rows are independent: spread over OpenImageIO's threads, as its own conversions are.
-    OIIO::parallel_for(int32_t(0), image.height(), [&](int32_t y) {
+    forEachRow(image.height(), [&](int32_t y) {
       T* out = buffer.data() + std::size_t(y) * width * std::size_t(channels);
       for (const auto& p : pixels.subspan(std::size_t(y) * width, width)) {
         if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>) {
