@@ -72,13 +72,16 @@ FilterParamDescription filterParamOf(const EffectParameter& p) { return lineOf(p
 constinit const std::array<FilterParamDescription, kFilterParamCount> kFilterParams = [] {
   std::array<FilterParamDescription, kFilterParamCount> params{};
   for (const EffectParameter& p : kEffectParameters) params[frei0rIndexOf(p.id)] = lineOf(p);
+  const RenderSetting& draft = renderSetting(RenderSettingId::Draft);
   params[static_cast<int>(FilterParam::Draft)] = {
-      "Draft", FilterParamType::Bool, 0, 0, 0, 0, 0, 0, 0, 0, "",
-      "Sample the picture bilinearly, which is faster, instead of averaging the area each output pixel covers"};
+      draft.name, FilterParamType::Bool, draft.defaultValue != 0 ? 1.0 : 0.0, 0, 0, 0, 0, 0, 0, 0, "", draft.help};
+  // frei0r's [0, 1] spans 0 to 2, so that its middle is square pixels.
+  const RenderSetting& aspect = renderSetting(RenderSettingId::PixelAspect);
+  constexpr double kAspectSpan = 2.0;
   params[static_cast<int>(FilterParam::PixelAspect)] = {
-      "Pixel Aspect", FilterParamType::Double, 0.5, 0.0, 2.0, 1.0 / 16.0, 16.0, 0.5, 2.0, 4, "",
-      "Width of the project's pixels over their height, so that the tiles stay square on screen: 1 for square "
-      "pixels, 1.0667 for 16:15, 0.9091 for 10:11"};
+      aspect.name,      FilterParamType::Double, aspect.defaultValue / kAspectSpan, 0.0, kAspectSpan,
+      aspect.validMin,  aspect.validMax,         aspect.sliderMin,                  aspect.sliderMax,
+      aspect.precision, "",                      aspect.help};
   return params;
 }();
 

@@ -14,16 +14,17 @@
 #include <cstdint>
 
 #include "engine/effect_parameters.h"
+#include "engine/render_settings.h"
 #include "engine/tile_geometry.h"
 #include "frame_renderer/frame_values.h"
 
 namespace tesselon::frei0r {
 
-// frei0r's numbers: the effect's parameters in the table's order, then the two the frei0r filter
-// adds for what a frei0r host cannot tell it otherwise (the render's quality and the pixel
-// aspect). Projects store values by these numbers (Shotcut, MLT, ffmpeg's filter_params), so a
-// parameter added to the table later takes the next number after Pixel Aspect, and the seven
-// keep theirs.
+// frei0r's numbers: the effect's parameters in the table's order, then the two render settings
+// (engine/render_settings.h) the frei0r filter adds for what a frei0r host cannot tell it
+// otherwise (the render's quality and the pixel aspect). Projects store values by these
+// numbers (Shotcut, MLT, ffmpeg's filter_params), so a parameter added to the table later
+// takes the next number after Pixel Aspect, and the seven keep theirs.
 enum class FilterParam : int {
   HorizontalScale,
   VerticalScale,
@@ -39,6 +40,9 @@ inline constexpr int kEffectParamsBeforeFilterOwn = 5;  // the table's entries b
 constexpr int frei0rIndexOf(EffectParameterId id) {
   const int i = static_cast<int>(id);
   return i < kEffectParamsBeforeFilterOwn ? i : i + 2;
+}
+constexpr int frei0rIndexOf(RenderSettingId id) {
+  return id == RenderSettingId::Draft ? static_cast<int>(FilterParam::Draft) : static_cast<int>(FilterParam::PixelAspect);
 }
 constexpr bool isEffectParameter(FilterParam param) {
   return param != FilterParam::Draft && param != FilterParam::PixelAspect;

@@ -125,7 +125,7 @@ test('frei0r values are given for the double parameters only', async () => {
 // exactly the valid ranges it names.
 test('the module describes the parameters as the plug-in declares them, and takes their valid ranges', async () => {
   const M = await loadModule(false);
-  const description = JSON.parse(M.UTF8ToString(M._tesselon_parameters()));
+  const description = JSON.parse(M.UTF8ToString(M._tesselon_parameters())).filter((p) => p.role === 'effect');
   const { stdout } = await run(settings.renderer, ['--list-params']);
   const listed = stdout.split('\n').filter((line) => line.includes(' --'));
   assert.equal(description.length, listed.length);
@@ -150,4 +150,34 @@ test('the module describes the parameters as the plug-in declares them, and take
     }
   }
   M._tesselon_destroy(session);
+});
+
+// The page shows Cut Tiles, Draft and Pixel Aspect from the same description, and its command
+// box puts them at their frei0r numbers: each must be the parameter a frei0r host finds there
+// (melt's own description of the filter), with its name, help and default.
+test('the description\'s checkboxes and pixel aspect are the frei0r filter\'s parameters at their numbers', async () => {
+  const M = await loadModule(false);
+  const description = JSON.parse(M.UTF8ToString(M._tesselon_parameters()));
+  const { stdout } = await run('melt', ['-query', 'filter=frei0r.tesselon'],
+    { env: { ...process.env, FREI0R_PATH: settings.frei0rFolder } });
+  const melt = new Map(stdout.split(/\n  - identifier: /).slice(1).map((block) => {
+    const field = (name) => new RegExp(`^    ${name}: "?(.*?)"?$`, 'm').exec(block)[1];
+    return [Number(block.split('\n')[0]), { title: field('title'), description: field('description'), default: Number(field('default')) }];
+  }));
+  const shown = description.filter((p) => p.kind === 'checkbox' || p.kind === 'ratio');
+  assert.deepEqual(shown.map((p) => p.id), ['cut-tiles', 'draft', 'pixel-aspect']);
+  for (const p of shown) {
+    const frei0r = melt.get(p.frei0rIndex);
+    assert.ok(frei0r, `${p.id}: no frei0r parameter ${p.frei0rIndex}`);
+    assert.equal(frei0r.title, p.name, p.id);
+    assert.ok(frei0r.description.startsWith(p.help), `${p.id}: ${frei0r.description}`);
+    if (p.kind === 'checkbox') {
+      assert.equal(frei0r.default, p.defaultValue, p.id);
+    } else {
+      // The frei0r number that stands for the default, and the range frei0r holds the ratio to.
+      assert.equal(frei0r.default, Number(M.UTF8ToString(M._tesselon_frei0r_value(p.frei0rIndex, p.defaultValue))), p.id);
+      assert.match(frei0r.description, new RegExp(`held at ${p.validMin} and ${p.validMax}$`), p.id);
+      assert.ok(p.suggestions.split(' ').every((text) => /^\d+\/\d+$/.test(text)), p.suggestions);
+    }
+  }
 });

@@ -15,6 +15,7 @@
 
 #include "engine/effect_parameters.h"
 #include "engine/fixed_point.h"
+#include "engine/render_settings.h"
 #include "frame_renderer/frame_renderer.h"
 #include "frame_renderer/rgba_pixels.h"
 #include "frei0r/filter_parameters.h"
@@ -50,9 +51,9 @@ const char* kindName(EffectParameterKind kind) {
   return "";
 }
 
-// The effect's table as JSON for the page, which builds its controls from it. The table's texts
-// hold no quote or backslash (checked below), so they go in as they are; numbers with 17
-// significant digits read back as the same doubles.
+// The effect's table and the render settings as JSON for the page, which builds its controls
+// from them. The tables' texts hold no quote or backslash (checked below), so they go in as they
+// are; numbers with 17 significant digits read back as the same doubles.
 constexpr bool plainText(const char* text) {
   for (; *text != '\0'; ++text) {
     if (*text == '"' || *text == '\\' || static_cast<unsigned char>(*text) < 0x20) return false;
@@ -62,6 +63,12 @@ constexpr bool plainText(const char* text) {
 constexpr bool tableTextsArePlain() {
   for (const EffectParameter& p : kEffectParameters) {
     if (!plainText(p.key) || !plainText(p.name) || !plainText(p.unit) || !plainText(p.help)) return false;
+  }
+  for (const RenderSetting& s : kRenderSettings) {
+    if (!plainText(s.key) || !plainText(s.name) || !plainText(s.brief) || !plainText(s.suggestions) ||
+        !plainText(s.help)) {
+      return false;
+    }
   }
   return true;
 }
@@ -79,13 +86,26 @@ void describeParameters() {
   advance(std::snprintf(json + at, size - at, "["));
   for (const EffectParameter& p : kEffectParameters) {
     advance(std::snprintf(json + at, size - at,
-                          "%s{\"id\":\"%s\",\"name\":\"%s\",\"kind\":\"%s\",\"unit\":\"%s\",\"help\":\"%s\",",
+                          "%s{\"id\":\"%s\",\"role\":\"effect\",\"name\":\"%s\",\"kind\":\"%s\",\"unit\":\"%s\","
+                          "\"brief\":\"\",\"help\":\"%s\",",
                           &p == &kEffectParameters[0] ? "" : ",", p.key, p.name, kindName(p.kind), p.unit, p.help));
     advance(std::snprintf(json + at, size - at,
                           "\"validMin\":%.17g,\"validMax\":%.17g,\"sliderMin\":%.17g,\"sliderMax\":%.17g,"
                           "\"defaultValue\":%.17g,\"precision\":%d,\"step\":%.17g,\"frei0rIndex\":%d}",
                           p.validMin, p.validMax, p.sliderMin, p.sliderMax, p.defaultValue, p.precision, p.step,
                           frei0r::frei0rIndexOf(p.id)));
+  }
+  for (const RenderSetting& s : kRenderSettings) {
+    advance(std::snprintf(json + at, size - at,
+                          ",{\"id\":\"%s\",\"role\":\"render\",\"name\":\"%s\",\"kind\":\"%s\",\"unit\":\"\","
+                          "\"brief\":\"%s\",\"help\":\"%s\",\"suggestions\":\"%s\",",
+                          s.key, s.name, s.kind == RenderSettingKind::Checkbox ? "checkbox" : "ratio", s.brief, s.help,
+                          s.suggestions));
+    advance(std::snprintf(json + at, size - at,
+                          "\"validMin\":%.17g,\"validMax\":%.17g,\"sliderMin\":%.17g,\"sliderMax\":%.17g,"
+                          "\"defaultValue\":%.17g,\"precision\":%d,\"frei0rIndex\":%d}",
+                          s.validMin, s.validMax, s.sliderMin, s.sliderMax, s.defaultValue, s.precision,
+                          frei0r::frei0rIndexOf(s.id)));
   }
   advance(std::snprintf(json + at, size - at, "]"));
 }
@@ -205,9 +225,12 @@ EMSCRIPTEN_KEEPALIVE int tesselon_render(Session* session, double horizontalScal
   return kOk;
 }
 
-// The effect's parameters as a JSON array of {id, name, kind ("slider", "angle", "checkbox"),
-// unit, help, validMin, validMax, sliderMin, sliderMax, defaultValue, precision, step,
-// frei0rIndex}, in the order the effect numbers them; valid for the module's life.
+// The effect's parameters as a JSON array of {id, role "effect", name, kind ("slider", "angle",
+// "checkbox"), unit, brief "", help, validMin, validMax, sliderMin, sliderMax, defaultValue,
+// precision, step, frei0rIndex}, in the order the effect numbers them, then the render settings
+// Draft and Pixel Aspect as {id, role "render", name, kind ("checkbox", "ratio"), unit "",
+// brief, help, suggestions, validMin, validMax, sliderMin, sliderMax, defaultValue, precision,
+// frei0rIndex}; valid for the module's life.
 EMSCRIPTEN_KEEPALIVE const char* tesselon_parameters() {
   if (parameterJson[0] == '\0') describeParameters();
   return parameterJson;

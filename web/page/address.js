@@ -1,16 +1,18 @@
-// The values the page's address may give (?horizontal-scale=120&rotation=30&cut-tiles=0&draft=1
-// &pixel-aspect=16/15&threads=4), read with bounds: a name the page does not know and a value it
-// cannot read are named in the page's message, and threads are held to the processors the
-// browser reports.
+// The values the page's address may give by the ids of the module's description, and threads
+// (?horizontal-scale=120&rotation=30&cut-tiles=0&draft=1&pixel-aspect=16/15&threads=4), read
+// with bounds: a name the page does not know and a value it cannot read are named in the
+// page's message, and threads are held to the processors the browser reports.
 'use strict';
 
-const addressSwitches = ['cut-tiles', 'draft'];
-
-// query: URLSearchParams; processors: navigator.hardwareConcurrency (or 0 when unknown).
-// Returns { fields: {id: text} for the number fields and the pixel aspect (checked later, with
+// query: URLSearchParams; controls: { numbers, switches, ratios } (effectParams, effectSwitches
+// and ratioSettings of effect.js; null before the module has described them, when only threads
+// are read); processors: navigator.hardwareConcurrency (or 0 when unknown).
+// Returns { fields: {id: text} for the number fields and the ratios (checked later, with
 // the fields), switches: {id: boolean}, threads: asked (0: the page's choice), notes: [text] }.
-function readAddress(query, params, processors) {
-  const fieldIds = params.map((p) => p.id).concat(['pixel-aspect']);
+function readAddress(query, controls, processors) {
+  const { numbers = [], switches = [], ratios = [] } = controls || {};
+  const fieldIds = numbers.map((p) => p.id).concat(ratios.map((r) => r.id));
+  const addressSwitches = switches.map((s) => s.id);
   const known = new Set(fieldIds.concat(addressSwitches, ['threads']));
   const result = { fields: {}, switches: {}, threads: 0, notes: [] };
   const unknown = [];
@@ -18,7 +20,7 @@ function readAddress(query, params, processors) {
     if (!known.has(name)) {
       unknown.push(name);
     } else if (fieldIds.includes(name)) {
-      const param = params.find((p) => p.id === name);
+      const param = numbers.find((p) => p.id === name);
       // A number field cannot hold text that is no number: named here, the field left as it was.
       if (param && (text.trim() === '' || !Number.isFinite(Number(text)))) {
         result.notes.push(`The address's ${name}=${text} is not a number; ${param.name} is left at ${param.defaultValue}.`);

@@ -41,12 +41,12 @@ function removeKey(tracks, id, frame) {
   if (!keys.length) delete tracks[id];
 }
 
-// The values at a frame: the controls' values, with each keyed parameter's from its keys.
+// The values at a frame: the controls' values, with each keyed parameter's from its keys (a
+// checkbox's held from key to key).
 function valuesAtFrame(values, tracks, frame) {
   const out = { ...values };
   for (const [id, keys] of Object.entries(tracks)) {
-    if (id === 'cut-tiles') out.cutTiles = keyedValueAt(keys, frame, true) !== 0;
-    else out[id] = keyedValueAt(keys, frame, false);
+    out[id] = keyableSwitch(id) ? keyedValueAt(keys, frame, true) !== 0 : keyedValueAt(keys, frame, false);
   }
   return out;
 }
@@ -59,13 +59,14 @@ function sequenceOptions(values, tracks, params) {
     const text = keys ? keys.map((k) => `${k.frame}:${String(Number(k.value))}`).join(',') : String(Number(values[p.id]));
     return `--${p.id} ${text}`;
   });
-  const cut = tracks['cut-tiles'];
-  if (cut) options.push(`--cut-tiles=${cut.map((k) => `${k.frame}:${k.value ? 1 : 0}`).join(',')}`);
-  else if (!values.cutTiles) options.push('--no-cut-tiles');
-  if (values.draft) options.push('--quality low');
-  const { num, den } = values.aspect;
-  if (num !== den) options.push(`--pixel-aspect ${num}/${den}`);
-  return options;
+  // A keyed checkbox as --ID=FRAME:0|1,...; the rest as the controls have them.
+  const unkeyed = { ...values };
+  for (const [id, keys] of Object.entries(tracks)) {
+    if (!keyableSwitch(id)) continue;
+    options.push(`--${id}=${keys.map((k) => `${k.frame}:${k.value ? 1 : 0}`).join(',')}`);
+    unkeyed[id] = effectSwitches.find((s) => s.id === id).defaultValue;
+  }
+  return options.concat(settingOptions(unkeyed));
 }
 
 if (typeof module !== 'undefined') module.exports = { keyedValueAt, setKey, removeKey, valuesAtFrame, sequenceOptions };

@@ -64,20 +64,21 @@ function readValues() {
       values[p.id] = kept.value;
     }
   }
-  values.cutTiles = $('cut-tiles').checked;
-  values.draft = $('draft').checked;
-  const aspectField = $('pixel-aspect');
-  const aspect = parseAspect(aspectField.value);
-  aspectField.classList.toggle('invalid', !aspect);
-  aspectField.setAttribute('aria-invalid', String(!aspect));
-  if (aspect) {
-    state.lastValid.aspect = { value: aspect, from: 'its last valid value' };
-    values.aspect = aspect;
-  } else {
-    const kept = state.lastValid.aspect ??= { value: { num: 1, den: 1 }, from: 'its default' };
-    problems.push(`Pixel Aspect must be a ratio N/D of positive whole numbers, such as 16/15; "${aspectField.value}" is not.`);
-    standIns.push(`Pixel Aspect at ${kept.value.num}/${kept.value.den} (${kept.from})`);
-    values.aspect = kept.value;
+  for (const s of effectSwitches) values[s.id] = $(s.id).checked;
+  for (const r of ratioSettings) {
+    const field = $(r.id);
+    const ratio = parseAspect(field.value);
+    field.classList.toggle('invalid', !ratio);
+    field.setAttribute('aria-invalid', String(!ratio));
+    if (ratio) {
+      state.lastValid[r.id] = { value: ratio, from: 'its last valid value' };
+      values[r.id] = ratio;
+    } else {
+      const kept = state.lastValid[r.id] ??= { value: r.defaultValue, from: 'its default' };
+      problems.push(`${r.name} must be a ratio N/D of positive whole numbers, such as 16/15; "${field.value}" is not.`);
+      standIns.push(`${r.name} at ${kept.value.num}/${kept.value.den} (${kept.from})`);
+      values[r.id] = kept.value;
+    }
   }
   return { values, problems, standIns };
 }
@@ -230,8 +231,9 @@ function pictureDescription(shown) {
   const v = shown.values;
   const what = state.showBefore ? 'Before the effect' : 'Through the effect';
   return `${what}: ${sourceName(shown.source)}, ${shown.source.width} × ${shown.source.height}` +
-    (state.showBefore ? '' : `; ${effectParams.map((p) => `${p.name} ${numberText(v[p.id])} ${p.unit}`).join(', ')}, ` +
-      `Cut Tiles ${v.cutTiles ? 'on' : 'off'}, Pixel Aspect ${v.aspect.num}/${v.aspect.den}, ` +
+    (state.showBefore ? '' : `; ${effectParams.map((p) => `${p.name} ${numberText(v[p.id])} ${p.unit}`)
+      .concat(effectSwitches.filter((s) => s.keyable).map((s) => `${s.name} ${v[s.id] ? 'on' : 'off'}`),
+        ratioSettings.map((r) => `${r.name} ${v[r.id].num}/${v[r.id].den}`)).join(', ')}, ` +
       `${shown.draft ? 'draft' : 'high quality'}`);
 }
 
@@ -324,7 +326,22 @@ function buildControls() {
       scheduleRender(false);
     });
   }
-  for (const id of ['cut-tiles', 'draft', 'pixel-aspect']) {
+  for (const s of effectSwitches) {
+    const row = document.createElement('div');
+    row.className = 'value';
+    row.innerHTML = `<label title="${s.help}"><input type="checkbox" id="${s.id}"${s.defaultValue ? ' checked' : ''}> ${s.label}</label>`;
+    box.appendChild(row);
+  }
+  for (const r of ratioSettings) {
+    const row = document.createElement('div');
+    row.className = 'value';
+    const initial = `${r.defaultValue.num}/${r.defaultValue.den}`;
+    row.innerHTML = `<label for="${r.id}" title="${r.help}">${r.label}</label>
+      <input type="text" id="${r.id}" value="${initial}" list="${r.id}-suggestions" size="8">
+      <datalist id="${r.id}-suggestions">${r.suggestions.map((text) => `<option value="${text}">`).join('')}</datalist>`;
+    box.appendChild(row);
+  }
+  for (const id of effectSwitches.concat(ratioSettings).map((c) => c.id)) {
     $(id).addEventListener('change', () => {
       valueEdited(id);
       scheduleRender(false);
@@ -334,10 +351,11 @@ function buildControls() {
 
 // Values from the address, with what could not be taken from it named in the message.
 function applyAddress() {
-  const address = readAddress(query, effectParams, navigator.hardwareConcurrency);
+  const address = readAddress(query, { numbers: effectParams, switches: effectSwitches, ratios: ratioSettings },
+    navigator.hardwareConcurrency);
   for (const [id, text] of Object.entries(address.fields)) {
-    if (id === 'pixel-aspect') {
-      $('pixel-aspect').value = text;
+    if (ratioSettings.some((r) => r.id === id)) {
+      $(id).value = text;
     } else {
       $(id + '-number').value = text;
       $(id + '-slider').value = text;
@@ -353,7 +371,7 @@ function valueEdited(id) {
   state.addressNotes = [];
   if (state.clip && state.source.kind === 'frame' && state.tracks[id]) {
     const read = readValues().values;
-    const value = id === 'cut-tiles' ? (read.cutTiles ? 1 : 0) : read[id];
+    const value = keyableSwitch(id) ? (read[id] ? 1 : 0) : read[id];
     setKey(state.tracks, id, state.source.frame, value);
     showKeys();
   }
@@ -488,8 +506,8 @@ function showFrameControls() {
   $('play').textContent = state.clip.playing ? 'Pause' : 'Play';
   // A keyed value's controls show its value at this frame.
   for (const [id, keys] of Object.entries(state.tracks)) {
-    if (id === 'cut-tiles') {
-      $('cut-tiles').checked = keyedValueAt(keys, frame, true) !== 0;
+    if (keyableSwitch(id)) {
+      $(id).checked = keyedValueAt(keys, frame, true) !== 0;
     } else {
       const value = keyedValueAt(keys, frame, false);
       $(id + '-number').value = String(value);
@@ -499,7 +517,7 @@ function showFrameControls() {
 }
 
 function keyedName(id) {
-  return id === 'cut-tiles' ? 'Cut Tiles' : effectParams.find((p) => p.id === id).name;
+  return effectParams.concat(effectSwitches).find((p) => p.id === id).name;
 }
 
 function showKeys() {
@@ -510,7 +528,7 @@ function showKeys() {
       const item = document.createElement('li');
       const go = document.createElement('button');
       go.type = 'button';
-      go.textContent = `${keyedName(id)}: frame ${key.frame}, ${id === 'cut-tiles' ? (key.value ? 'on' : 'off') : numberText(key.value)}`;
+      go.textContent = `${keyedName(id)}: frame ${key.frame}, ${keyableSwitch(id) ? (key.value ? 'on' : 'off') : numberText(key.value)}`;
       go.addEventListener('click', () => {
         $('frame').value = String(key.frame);
         state.clip.seek(key.frame);
@@ -543,7 +561,7 @@ function showKeys() {
 
 function startClipControls() {
   const select = $('key-param');
-  for (const id of effectParams.map((p) => p.id).concat(['cut-tiles'])) {
+  for (const id of effectParams.map((p) => p.id).concat(effectSwitches.filter((s) => s.keyable).map((s) => s.id))) {
     const option = document.createElement('option');
     option.value = id;
     option.textContent = keyedName(id);
@@ -553,7 +571,7 @@ function startClipControls() {
     if (!state.source || state.source.kind !== 'frame') return;
     const id = select.value;
     const values = readValues().values;
-    setKey(state.tracks, id, state.source.frame, id === 'cut-tiles' ? (values.cutTiles ? 1 : 0) : values[id]);
+    setKey(state.tracks, id, state.source.frame, keyableSwitch(id) ? (values[id] ? 1 : 0) : values[id]);
     showKeys();
     request(false);
   });
@@ -588,7 +606,7 @@ async function savePng() {
 async function start() {
   // The module starts first: the controls are built from its description of the parameters. Only
   // the address's threads are needed for it; the address is read whole once the controls exist.
-  const bounded = boundedThreads(readAddress(query, [], navigator.hardwareConcurrency).threads,
+  const bounded = boundedThreads(readAddress(query, null, navigator.hardwareConcurrency).threads,
     navigator.hardwareConcurrency, poolLimit);
   state.threads = bounded.threads;
   try {

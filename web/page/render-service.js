@@ -15,8 +15,9 @@
 function tesselonRenderService(loadModule) {
   let M = null;
   let threads = 1;
-  let parameters = [];  // the module's description of the effect's parameters
-  let numbers = [];     // its number parameters, in the order tesselon_render takes them
+  let parameters = [];  // the module's description of the effect's parameters and render settings
+  let effect = [];      // the effect's parameters, in the order tesselon_render takes them
+  let aspect = null;    // the pixel aspect's entry
   let session = 0;
   let width = 0;
   let height = 0;
@@ -60,13 +61,16 @@ function tesselonRenderService(loadModule) {
     if (!session) return { ok: false, error: 'No picture has been given yet.', memory: memory() };
     const v = request.values;
     const started = performance.now();
-    const status = M._tesselon_render(session, ...numbers.map((p) => v[p.id]), v.cutTiles ? 1 : 0,
-      request.draft ? 1 : 0, v.aspect.num, v.aspect.den);
+    // The effect's values in the table's order (a checkbox as 0 or 1), then Draft and the
+    // pixel aspect.
+    const ratio = v[aspect.id];
+    const status = M._tesselon_render(session, ...effect.map((p) => (p.kind === 'checkbox' ? (v[p.id] ? 1 : 0) : v[p.id])),
+      request.draft ? 1 : 0, ratio.num, ratio.den);
     const ms = performance.now() - started;
     if (status !== 0) return { ok: false, error: errorText(), memory: memory() };
     const frei0rValue = (index, value) => M.UTF8ToString(M._tesselon_frei0r_value(index, value));
-    const frei0r = { 6: frei0rValue(6, v.aspect.num / v.aspect.den) };  // by frei0r's numbers
-    for (const p of numbers) frei0r[p.frei0rIndex] = frei0rValue(p.frei0rIndex, v[p.id]);
+    const frei0r = { [aspect.frei0rIndex]: frei0rValue(aspect.frei0rIndex, ratio.num / ratio.den) };  // by frei0r's numbers
+    for (const p of effect) if (p.kind !== 'checkbox') frei0r[p.frei0rIndex] = frei0rValue(p.frei0rIndex, v[p.id]);
     return {
       ok: true, ms, output: frame(M._tesselon_output(session)).slice().buffer, patternInput, frei0r,
       width, height, threads: M._tesselon_threads(session), memory: memory(),
@@ -82,7 +86,8 @@ function tesselonRenderService(loadModule) {
         return { id: request.id, ok: false, error: error.message || String(error) };
       }
       parameters = JSON.parse(M.UTF8ToString(M._tesselon_parameters()));
-      numbers = parameters.filter((p) => p.kind !== 'checkbox');
+      effect = parameters.filter((p) => p.role === 'effect');
+      aspect = parameters.find((p) => p.kind === 'ratio');
       return { id: request.id, ok: true, threads, memory: memory(), parameters,
                version: M.UTF8ToString(M._tesselon_version()) };
     }
