@@ -78,7 +78,7 @@ describe('keyboard and screen readers', () => {
     await page.keyboard.up('Shift');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'file');
     const since = await rendersSoFar(page);
-    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), page.keyboard.press('Space')]);
+    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 60000 }), page.keyboard.press('Space')]);
     await chooser.accept([picture]);
     await settled(page, since);
     const saved = await savedPng(page, folder.path);

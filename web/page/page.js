@@ -33,6 +33,7 @@ const state = {
   msPerPixel: { draft: 0, high: 0 },
   tracks: {},
   clip: null,
+  reading: 0,  // pictures being read and decoded
 };
 
 function say(text, kind = 'info') {
@@ -157,7 +158,8 @@ async function send(request) {
     send(next);
     return;
   }
-  document.body.dataset.pending = state.awaitingFrame ? 'yes' : 'no';
+  // A picture still being read is on its way too: its render is yet to be asked for.
+  document.body.dataset.pending = state.awaitingFrame || state.reading > 0 ? 'yes' : 'no';
 }
 
 function request(moving) {
@@ -402,8 +404,11 @@ function tooLarge(name, width, height) {
 // A picture from the file chooser or a drop: its size checked (from a PNG's header before it is
 // decoded), decoded by the browser, its straight RGBA bytes handed to the renderer.
 async function usePicture(file) {
-  // Pending from here: the picture is read and decoded before its render is asked for.
+  // Pending from here: the picture is read and decoded before its render is asked for, also
+  // when a render of the old picture ends meanwhile.
+  state.reading++;
   document.body.dataset.pending = 'yes';
+  let failed = false;
   try {
     if (file.type.startsWith('video/') || /\.(mp4|m4v|mov|webm|mkv|ogv)$/i.test(file.name)) {
       await useClip(file);
@@ -436,7 +441,10 @@ async function usePicture(file) {
     request(false);
   } catch (error) {
     say(error.message + ' The page keeps the picture it had.', 'error');
-    if (!state.inFlight) document.body.dataset.pending = 'no';
+    failed = true;
+  } finally {
+    state.reading--;
+    if (failed && !state.inFlight && state.reading === 0) document.body.dataset.pending = 'no';
   }
 }
 
