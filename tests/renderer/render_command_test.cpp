@@ -180,6 +180,29 @@ TEST(RenderCommand, ReadsAnInputSequenceFrameByFrameWithEveryOtherFrame) {
   EXPECT_FALSE(std::filesystem::exists(folder / "out.4.tif"));
 }
 
+// A '#' that is part of a name, not a frame field, is given as %#: a picture take#1.png, and a
+// sequence in a folder shot#2 written as take#1.0003.png and so on.
+TEST(RenderCommand, ALiteralHashInANameIsGivenAsPercentHash) {
+  ScratchFolder folder;
+  std::filesystem::create_directory(folder / "shot#2");
+  ASSERT_TRUE(writeImage(variedImage(ImageDepth::Bits8, 14, 10), folder / "take#1.png"));
+  ASSERT_TRUE(writeImage(variedImage(ImageDepth::Bits8, 10, 14), folder / "shot#2" / "in.0004.png"));
+  expectRendered(runRenderer({(folder / "take%#1.png").string(), "-o", (folder / "take%#1.####.png").string(),
+                              "--frames", "3", "--rotation", "40"}));
+  expectRendered(runRenderer({(folder / "shot%#2/in.####.png").string(), "-o", (folder / "shot%#2/out%#.%d.png").string(),
+                              "--frames", "4", "--rotation", "40"}));
+  const struct {
+    std::filesystem::path input, output;
+    int frame;
+  } renders[] = {{folder / "take#1.png", folder / "take#1.0003.png", 3},
+                 {folder / "shot#2" / "in.0004.png", folder / "shot#2" / "out#.4.png", 4}};
+  for (const auto& r : renders) {
+    const Image expected = renderDirectly(readExisting(r.input), EffectValues{100, 100, 10, 40, true}, {.frame = r.frame});
+    const Image output = readExisting(r.output);
+    EXPECT_TRUE(samePixels(output, expected)) << r.output << ": " << describe(output, expected);
+  }
+}
+
 // Every host value 0..32768 goes through a 16-bit PNG, the plug-in and a 16-bit PNG again:
 // files written from host values come out as they went in (any 16-bit file comes back within
 // one level: render_command_formats_test.cpp).
