@@ -69,9 +69,10 @@ Failure creationFailure(const std::filesystem::path& target, int error) {
 std::string reasonOf(int error) { return std::strerror(error); }
 
 // Makes a rename in the folder durable. File systems that cannot flush a folder (EINVAL) have
-// nothing to flush.
-int flushFolder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// nothing to flush. The handle only names the folder (O_PATH), so the folder is opened through
+// it for reading to be flushed.
+int flushFolder(int folder) {
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
   ::close(fd);
@@ -90,22 +91,25 @@ mode_t newFileMode() {
 }
 
 // The temporary files not yet committed, for the interrupt handler: fixed slots that it can
-// read without allocating or locking. A slot's path is complete before it is armed.
+// read without allocating or locking. Each is a name in a folder held open, so that it is
+// removed where it is, also after the folder was renamed or moved. A slot is complete before
+// it is armed, and its folder stays open while it is.
 constexpr int kSlots = 16;
 struct PendingSlot {
   std::atomic<bool> claimed{false};
   std::atomic<bool> armed{false};
-  char path[PATH_MAX];
+  int folder = -1;
+  char name[NAME_MAX + 1];
 };
 PendingSlot gPending[kSlots];
 
-int arm(const std::filesystem::path& temp) {
-  const std::string& text = temp.native();
-  if (text.size() >= PATH_MAX) return -1;
+int arm(int folder, const std::string& name) {
+  if (name.size() > NAME_MAX) return -1;
   for (int i = 0; i < kSlots; ++i) {
     bool expected = false;
     if (!gPending[i].claimed.compare_exchange_strong(expected, true)) continue;
-    std::memcpy(gPending[i].path, text.c_str(), text.size() + 1);
+    gPending[i].folder = folder;
+    std::memcpy(gPending[i].name, name.c_str(), name.size() + 1);
     gPending[i].armed.store(true);
     return i;
   }
@@ -120,7 +124,7 @@ void disarm(int slot) {
 
 void removePending() {
   for (PendingSlot& slot : gPending) {
-    if (slot.armed.load()) ::unlink(slot.path);
+    if (slot.armed.load()) ::unlinkat(slot.folder, slot.name, 0);
   }
 }
 
@@ -215,50 +219,68 @@ void removeTempFilesOnInterrupt(const char* program) {
 
 Expected<SiblingTempFile> SiblingTempFile::create(const std::filesystem::path& target) {
   const std::filesystem::path folder = folderOf(target);
+  // The folder is opened once and the temporary file made, renamed and removed through it:
+  // were the folder renamed or moved during the write, the file is still found where it is.
+  const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return creationFailure(target, errno);
   std::mt19937_64 random(std::random_device{}());
   constexpr int kAttempts = 64;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    std::filesystem::path temp = folder / fittingTempFileName(target.filename(), randomSuffix(random));
+    std::string name = fittingTempFileName(target.filename(), randomSuffix(random));
     // Armed before it exists, so that an interrupt never leaves it; removing a name that
     // does not exist yet does no harm.
-    const int slot = arm(temp);
+    const int slot = arm(folderFd, name);
     // O_EXCL: never take over a file that exists, be it another writer's or a link.
-    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       // Held until the file is renamed or removed, so that a survey of left-overs passes it by.
       (void)::flock(fd, LOCK_EX | LOCK_NB);
-      return SiblingTempFile(target, std::move(temp), fd, slot);
+      return SiblingTempFile(target, std::move(name), folderFd, fd, slot);
     }
     const int error = errno;
     disarm(slot);
-    if (error != EEXIST) return creationFailure(target, error);
+    if (error != EEXIST) {
+      ::close(folderFd);
+      return creationFailure(target, error);
+    }
   }
+  ::close(folderFd);
   return targetFailure(target, "cannot find a free temporary file name in " + folder.string());
 }
 
-SiblingTempFile::SiblingTempFile(std::filesystem::path target, std::filesystem::path temp, int fd, int slot)
-    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), slot_(slot) {}
+SiblingTempFile::SiblingTempFile(std::filesystem::path target, std::string tempName, int folder, int fd, int slot)
+    : target_(std::move(target)),
+      temp_(folderOf(target_) / tempName),
+      tempName_(std::move(tempName)),
+      folder_(folder),
+      fd_(fd),
+      slot_(slot) {}
 
 SiblingTempFile::SiblingTempFile(SiblingTempFile&& other) noexcept
     : target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
+      tempName_(std::move(other.tempName_)),
+      folder_(other.folder_),
       fd_(other.fd_),
       slot_(other.slot_),
       pending_(other.pending_) {
   other.pending_ = false;
+  other.folder_ = -1;
   other.fd_ = -1;
   other.slot_ = -1;
 }
 
 SiblingTempFile::~SiblingTempFile() {
   if (fd_ >= 0) ::close(fd_);
-  if (pending_) ::unlink(temp_.c_str());
+  if (pending_) ::unlinkat(folder_, tempName_.c_str(), 0);
   disarm(slot_);
+  if (folder_ >= 0) ::close(folder_);
 }
 
 Status SiblingTempFile::commit() {
+  const std::string targetName = target_.filename().string();
   struct stat old {};
-  if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+  if (::fstatat(folder_, targetName.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode)) {
     // The owner can be given only by a privileged process; the group by a member of it. A
     // failure leaves the file to the process, with the old bits (which then concern it).
     // (fchown's result is marked as one to use, which a (void) cast does not quiet under
@@ -277,13 +299,13 @@ Status SiblingTempFile::commit() {
   const int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0 && errno != EINTR) return targetFailure(target_, "cannot write the image (" + reasonOf(errno) + ")");
-  if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (::renameat(folder_, tempName_.c_str(), folder_, targetName.c_str()) != 0) {
     return targetFailure(target_, "cannot replace the file (" + reasonOf(errno) + ")");
   }
   pending_ = false;
   disarm(slot_);
   slot_ = -1;
-  if (const int error = flushFolder(folderOf(target_)); error != 0) {
+  if (const int error = flushFolder(folder_); error != 0) {
     return targetFailure(target_, "the file is replaced, but its folder cannot be flushed to disk (" +
                                       reasonOf(error) + ")");
   }

@@ -47,14 +47,19 @@ class SiblingTempFile {
   // Gives the temporary file the permission bits and owner of the file it replaces (a new
   // file the usual bits for the process's umask), flushes it to disk (a failure there, such as
   // a full disk found only now, is an error and the target stays as it was), renames it onto
-  // the target and flushes the folder, so that the replacement survives a power cut.
+  // the target and flushes the folder, so that the replacement survives a power cut. All of it
+  // happens in the folder the temporary file was made in, held open since: a folder renamed
+  // or moved meanwhile gets the file under its new name, and the file is never left behind in
+  // it (on a failure, a stop or an exit it is removed there).
   Status commit();
 
  private:
-  SiblingTempFile(std::filesystem::path target, std::filesystem::path temp, int fd, int slot);
+  SiblingTempFile(std::filesystem::path target, std::string tempName, int folder, int fd, int slot);
 
   std::filesystem::path target_;
-  std::filesystem::path temp_;
+  std::filesystem::path temp_;  // as named when it was made
+  std::string tempName_;        // in folder_
+  int folder_;                  // the target's folder, held open (O_PATH) while the file is pending
   int fd_;
   int slot_;  // in the list of files removed on an interrupt; -1 when the list was full
   bool pending_ = true;

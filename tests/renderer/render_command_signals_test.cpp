@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,16 +35,23 @@ std::vector<std::string> slowFrames(const ScratchFolder& folder) {
   return {"-o", (folder / "out.####.png").string(), "--frames", "1-3", "--depth", "16", "--compression", "zip:9"};
 }
 
-bool waitForTempFile(const ScratchFolder& folder) {
+// The name of a temporary file of the renderer's in the folder, if there is one.
+std::optional<std::string> tempFileIn(const fs::path& folder) {
+  for (const std::string& name : folderEntries(folder)) {
+    if (tempFileTarget(name)) return name;
+  }
+  return std::nullopt;
+}
+
+bool waitForTempFile(const fs::path& folder) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& name : folder.entries()) {
-      if (tempFileTarget(name)) return true;
-    }
+    if (tempFileIn(folder)) return true;
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   return false;
 }
+bool waitForTempFile(const ScratchFolder& folder) { return waitForTempFile(folder.path()); }
 
 const std::vector<std::string> kThreeFrames = {"out.0001.png", "out.0002.png", "out.0003.png"};
 
@@ -108,6 +116,67 @@ TEST(RenderCommandSignals, AClosedPipeOnStandardErrorCostsOnlyTheMessages) {
     std::vector<std::string> expected = kThreeFrames;
     expected.push_back("stdout.txt");
     EXPECT_EQ(folder.entries(), expected);
+  }
+}
+
+// Every thread of the process in the stopped state (after SIGSTOP), as /proc shows them.
+bool waitUntilStopped(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    bool all = true;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+      std::ifstream stat(task.path() / "stat");
+      const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      const std::size_t close = text.rfind(')');
+      all = all && close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'T' || text[close + 2] == 't');
+    }
+    if (all && !ec) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
+
+// The output folder renamed while a frame's temporary file is in it (the renderer held
+// stopped meanwhile, so that the file is there for certain): the file is made, renamed and
+// removed through a handle on the folder, so the folder under its new name is left without
+// one, whether the render is then stopped by SIGTERM, or goes on, puts that frame in the
+// renamed folder and fails at the next, whose folder is gone.
+TEST(RenderCommandSignals, AnOutputFolderMovedAwayIsLeftWithoutTemporaryFiles) {
+  for (const bool stopped : {true, false}) {
+    SCOPED_TRACE(stopped ? "stopped by SIGTERM" : "going on");
+    ScratchFolder scratch;
+    const fs::path out = scratch / "out", moved = scratch / "moved";
+    fs::create_directory(out);
+    RunningProgram render(kRendererPath, {"-o", (out / "f.####.png").string(), "--frames", "1-40", "--depth", "16",
+                                          "--compression", "zip:9"});
+    std::optional<std::string> frame;  // the output whose temporary file was caught
+    while (!frame) {
+      ASSERT_TRUE(waitForTempFile(out)) << "no temporary file appeared";
+      ASSERT_EQ(::kill(render.pid(), SIGSTOP), 0);
+      ASSERT_TRUE(waitUntilStopped(render.pid()));
+      if (const std::optional<std::string> temp = tempFileIn(out)) frame = tempFileTarget(*temp);
+      if (frame == "f.0040.png") frame.reset();  // the last frame: nothing would come after it
+      if (!frame) {
+        ASSERT_EQ(::kill(render.pid(), SIGCONT), 0);
+      }
+    }
+    fs::rename(out, moved);
+    if (stopped) {
+      ASSERT_EQ(::kill(render.pid(), SIGTERM), 0);
+    }
+    ASSERT_EQ(::kill(render.pid(), SIGCONT), 0);
+    const ProgramResult result = render.finish();
+    for (const std::string& name : folderEntries(moved)) EXPECT_FALSE(tempFileTarget(name)) << name;
+    EXPECT_FALSE(fs::exists(out));
+    if (stopped) {
+      EXPECT_EQ(result.exitCode, 128 + SIGTERM) << result.err;
+      EXPECT_FALSE(fs::exists(moved / *frame)) << *frame;
+    } else {
+      EXPECT_EQ(result.exitCode, 1) << result.err;
+      EXPECT_NE(result.err.find("the folder " + out.string() + " does not exist"), std::string::npos) << result.err;
+      EXPECT_TRUE(fs::exists(moved / *frame)) << *frame;
+    }
   }
 }
 
