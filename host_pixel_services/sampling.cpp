@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "host_pixel_services/area_taps.h"
@@ -58,37 +59,69 @@ RowSums rowSums(const Pixel* row, int64_t x0, int64_t x1, const AxisTaps& tx) {
   return s;
 }
 
-// Box (or mixed box and bilinear) at 8 and 16 bits, exactly: weights are integer lengths, row
-// sums fit 64 bits and the weighted rows are gathered in 128 bits, so nothing can overflow.
+// numerator / denominator rounded to nearest, halves up: the sums' two widths.
+inline uint64_t roundedRatio(uint64_t numerator, uint64_t denominator) {
+  return detail::roundedQuotient(numerator, denominator);
+}
+inline Wide roundedRatio(Wide numerator, Wide denominator) { return roundedRatioWide(numerator, denominator); }
+
+// Whether a box's sums all fit 64 bits. Every pixel's term is wx x wy x alpha x colour with
+// alpha and colour at most the channel's largest value m, and the weights of the clipped box
+// add up to at most tx.denominator x ty.denominator (each axis's weights add up to its
+// denominator before clipping). So every sum is at most Dx x Dy x m^2, which fits when
+// Dx <= floor(floor((2^64 - 1) / m^2) / Dy). At 8 bits that takes boxes up to 2^24 (in 1/65536
+// pixel, 256 pixels) on both axes, and at 16 bits the bilinear axes, which covers the area
+// boxes of every scale but the smallest; the rest are summed in 128 bits. Both give the same
+// exact integers, so the same results: 64 bits only cost less where 128-bit products are
+// emulated (WebAssembly).
 template <class Pixel>
-void boxInteger(const PixelBuffer<Pixel>& src, const AxisTaps& tx, const AxisTaps& ty, Pixel* out) {
+bool sumsFit64Bits(const AxisTaps& tx, const AxisTaps& ty) {
+  constexpr uint64_t largest = std::numeric_limits<typename Channels<Pixel>::Value>::max();
+  constexpr uint64_t limit = std::numeric_limits<uint64_t>::max() / (largest * largest);
+  return uint64_t(tx.denominator) <= limit / uint64_t(ty.denominator);
+}
+
+// Box (or mixed box and bilinear) at 8 and 16 bits, exactly: weights are integer lengths, row
+// sums fit 64 bits and the weighted rows are gathered in Sum (64 bits where sumsFit64Bits
+// allows it, else 128), so nothing can overflow.
+template <class Sum, class Pixel>
+void boxIntegerIn(const PixelBuffer<Pixel>& src, const AxisTaps& tx, const AxisTaps& ty, Pixel* out) {
   using C = Channels<Pixel>;
   using V = typename C::Value;
   const int64_t x0 = std::max<int64_t>(tx.first, 0);
   const int64_t x1 = std::min<int64_t>(tx.last, int64_t{src.width} - 1);
   const int64_t y0 = std::max<int64_t>(ty.first, 0);
   const int64_t y1 = std::min<int64_t>(ty.last, int64_t{src.height} - 1);
-  Wide alpha = 0, red = 0, green = 0, blue = 0;
+  Sum alpha = 0, red = 0, green = 0, blue = 0;
   for (int64_t py = y0; py <= y1; ++py) {
     const uint64_t wy = uint64_t(ty.weight(py));
     if (wy == 0) continue;
     const Pixel* row = src.row(py);
     const RowSums sums = rowSums(row, x0, x1, tx);
-    alpha += Wide(sums.alpha) * wy;
-    red += Wide(sums.red) * wy;
-    green += Wide(sums.green) * wy;
-    blue += Wide(sums.blue) * wy;
+    alpha += Sum(sums.alpha) * wy;
+    red += Sum(sums.red) * wy;
+    green += Sum(sums.green) * wy;
+    blue += Sum(sums.blue) * wy;
   }
   if (alpha == 0) {
     *out = transparent<Pixel>();
     return;
   }
-  const Wide total = Wide(uint64_t(tx.denominator)) * uint64_t(ty.denominator);
-  const Wide full = C::full;
-  out->alpha = V(std::min(roundedRatioWide(alpha, total), full));
-  out->red = V(std::min(roundedRatioWide(red, alpha), full));
-  out->green = V(std::min(roundedRatioWide(green, alpha), full));
-  out->blue = V(std::min(roundedRatioWide(blue, alpha), full));
+  const Sum total = Sum(uint64_t(tx.denominator)) * uint64_t(ty.denominator);
+  const Sum full = C::full;
+  out->alpha = V(std::min(roundedRatio(alpha, total), full));
+  out->red = V(std::min(roundedRatio(red, alpha), full));
+  out->green = V(std::min(roundedRatio(green, alpha), full));
+  out->blue = V(std::min(roundedRatio(blue, alpha), full));
+}
+
+template <class Pixel>
+void boxInteger(const PixelBuffer<Pixel>& src, const AxisTaps& tx, const AxisTaps& ty, Pixel* out) {
+  if (sumsFit64Bits<Pixel>(tx, ty)) {
+    boxIntegerIn<uint64_t>(src, tx, ty, out);
+  } else {
+    boxIntegerIn<Wide>(src, tx, ty, out);
+  }
 }
 
 // Float: the same sums in double, neither rounded nor clamped.
