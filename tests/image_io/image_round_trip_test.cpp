@@ -108,7 +108,8 @@ std::vector<uint8_t> withIptc(const std::vector<uint8_t>& jpeg, const std::vecto
 }
 
 // IPTC records whose lengths run past their block would be read past the decoder's buffer:
-// such files are refused before it sees them; whole blocks read as before.
+// such files are refused before it sees them; whole blocks read as before. Without the
+// check, the asan build reports the decoder's over-read on "a record past its segment".
 TEST(JpegIptc, RecordsLongerThanTheirBlockAreRefusedBeforeDecoding) {
   ScratchFolder folder;
   ASSERT_TRUE(writeImage(testing::variedImage(ImageDepth::Bits8, 16, 16), folder / "plain.jpg"));
@@ -125,6 +126,10 @@ TEST(JpegIptc, RecordsLongerThanTheirBlockAreRefusedBeforeDecoding) {
       {"no records", {}, 0, false},
       {"a record past its resource", {0x1C, 0x02, 0x78, 0x00, 0x60, 'h', 'i'}, 7, true},
       {"a resource past its segment", caption, 4000, true},
+      // Within its declared resource but past the segment: OpenImageIO's IPTC decoder copies
+      // the 96 bytes the record declares out of a segment that ends two bytes on (a heap
+      // over-read that AddressSanitizer reports were the file not refused first).
+      {"a record past its segment", {0x1C, 0x02, 0x78, 0x00, 0x60, 'h', 'i'}, 4000, true},
       {"an extended length past its resource", {0x1C, 0x02, 0x78, 0x80, 0x04, 0x00, 0x01, 0x00, 0x00, 'x'}, 10, true},
       {"an extended length of too many bytes", {0x1C, 0x02, 0x78, 0x80, 0x09, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 14, true},
   };
