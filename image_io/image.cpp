@@ -54,6 +54,29 @@ Image Image::copyOf(int32_t width, int32_t height, ImageDepth depth, const void*
   return image;
 }
 
+Image Image::adopting(int32_t width, int32_t height, ImageDepth depth, void* pixels, std::shared_ptr<void> owner) {
+  Image image;
+  image.width_ = width < 0 ? 0 : width;
+  image.height_ = height < 0 ? 0 : height;
+  image.depth_ = depth;
+  image.storage_ = Adopted{pixels, std::move(owner)};
+  return image;
+}
+
+Image::Image(const Image& other) : width_(other.width_), height_(other.height_), depth_(other.depth_) {
+  if (std::holds_alternative<Adopted>(other.storage_)) {
+    // Its own pixels, so that the copy and the original never write into each other.
+    *this = copyOf(width_, height_, depth_, other.data(), rowBytes());
+  } else {
+    storage_ = other.storage_;
+  }
+}
+
+Image& Image::operator=(const Image& other) {
+  if (this != &other) *this = Image(other);
+  return *this;
+}
+
 void copyRows(void* target, std::size_t targetStride, const void* source, std::size_t sourceStride,
               std::size_t rowBytes, int32_t rows) {
   forEachRow(rows, [&](int32_t y) {
@@ -63,11 +86,17 @@ void copyRows(void* target, std::size_t targetStride, const void* source, std::s
 }
 
 void* Image::data() {
-  return std::visit([](auto& pixels) -> void* { return pixels.data(); }, storage_);
+  return std::visit(
+      [](auto& pixels) -> void* {
+        if constexpr (std::is_same_v<std::decay_t<decltype(pixels)>, Adopted>) {
+          return pixels.pixels;
+        } else {
+          return pixels.data();
+        }
+      },
+      storage_);
 }
 
-const void* Image::data() const {
-  return std::visit([](const auto& pixels) -> const void* { return pixels.data(); }, storage_);
-}
+const void* Image::data() const { return const_cast<Image*>(this)->data(); }
 
 }  // namespace tesselon

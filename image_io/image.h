@@ -84,6 +84,16 @@ class Image {
   static Image uncleared(int32_t width, int32_t height, ImageDepth depth);
   // The pixels of rows laid out rowStride bytes apart, such as a host world's. Throws std::bad_alloc.
   static Image copyOf(int32_t width, int32_t height, ImageDepth depth, const void* rows, std::size_t rowStride);
+  // The pixels in memory that owner holds (such as a rendered host world), rows packed, taken
+  // over without a copy: owner is kept until the image goes. A copy of such an image is a copy
+  // of its pixels, as with any other image.
+  static Image adopting(int32_t width, int32_t height, ImageDepth depth, void* pixels, std::shared_ptr<void> owner);
+
+  Image(const Image& other);
+  Image& operator=(const Image& other);
+  Image(Image&& other) noexcept = default;
+  Image& operator=(Image&& other) noexcept = default;
+  ~Image() = default;
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
@@ -100,12 +110,12 @@ class Image {
   template <class P>
   std::span<P> pixels() {
     assert(depth_ == depthOf<P>());
-    return std::get<PixelVector<P>>(storage_);
+    return {static_cast<P*>(data()), pixelCount()};
   }
   template <class P>
   std::span<const P> pixels() const {
     assert(depth_ == depthOf<P>());
-    return std::get<PixelVector<P>>(storage_);
+    return {static_cast<const P*>(data()), pixelCount()};
   }
   template <class P>
   std::span<P> row(int32_t y) {
@@ -129,10 +139,16 @@ class Image {
   }
 
  private:
+  // Pixels that another object owns, which is kept while they are in use.
+  struct Adopted {
+    void* pixels = nullptr;
+    std::shared_ptr<void> owner;
+  };
+
   int32_t width_ = 0;
   int32_t height_ = 0;
   ImageDepth depth_ = ImageDepth::Bits8;
-  std::variant<PixelVector<PF_Pixel8>, PixelVector<PF_Pixel16>, PixelVector<PF_PixelFloat>> storage_;
+  std::variant<PixelVector<PF_Pixel8>, PixelVector<PF_Pixel16>, PixelVector<PF_PixelFloat>, Adopted> storage_;
 };
 
 // Calls fn(pixels) with the image's pixels as a span of its own pixel type.

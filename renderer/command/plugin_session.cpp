@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "renderer/command/world_image.h"
 
@@ -123,11 +124,11 @@ Expected<Image> PluginSession::render(const Image& input, const headless::Render
       if (answer.error != PF_Err_NONE) {
         return commandFailed(answer.rendered ? PF_Cmd_SMART_RENDER : PF_Cmd_SMART_PRE_RENDER, answer.error);
       }
-      return imageFromWorld(answer.output);
+      return imageFromWorld(std::move(answer.output));
     }
     headless::LegacyRenderAnswer answer = host_->legacyRender(inputWorld, settings);
     if (answer.error != PF_Err_NONE) return commandFailed(PF_Cmd_RENDER, answer.error);
-    return imageFromWorld(answer.output);
+    return imageFromWorld(std::move(answer.output));
   } catch (const std::bad_alloc&) {
     return fail(this->path().string() + ": out of memory for a " + std::to_string(input.width()) + " x " +
                 std::to_string(input.height()) + " render");

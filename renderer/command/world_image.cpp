@@ -1,6 +1,8 @@
 #include "renderer/command/world_image.h"
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace tesselon {
 
@@ -34,6 +36,17 @@ Image imageFromWorld(const headless::World& world) {
   if (world.height() == 0 || world.width() == 0) return Image(world.width(), world.height(), imageDepthOf(world.depth()));
   return Image::copyOf(world.width(), world.height(), imageDepthOf(world.depth()), world.row(0),
                        std::size_t(world.rowBytes()));
+}
+
+Image imageFromWorld(headless::World&& world) {
+  const ImageDepth depth = imageDepthOf(world.depth());
+  const int32_t width = world.width(), height = world.height();
+  if (width == 0 || height == 0 || std::size_t(world.rowBytes()) != std::size_t(width) * bytesPerPixel(depth)) {
+    return imageFromWorld(std::as_const(world));
+  }
+  auto owner = std::make_shared<headless::World>(std::move(world));
+  void* pixels = owner->row(0);
+  return Image::adopting(width, height, depth, pixels, std::move(owner));
 }
 
 }  // namespace tesselon

@@ -14,5 +14,8 @@ ImageDepth imageDepthOf(headless::PixelDepth depth);
 headless::World worldFromImage(const Image& image);
 // The world's pixels as an image (row padding dropped). Throws std::bad_alloc.
 Image imageFromWorld(const headless::World& world);
+// The same, taking the world over: a world whose rows are packed (as a rendered output world's
+// are) becomes the image's memory without a copy; one with padded rows is copied.
+Image imageFromWorld(headless::World&& world);
 
 }  // namespace tesselon
