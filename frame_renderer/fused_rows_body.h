@@ -262,11 +262,21 @@ inline Channels areaLanes(const Frame& f, Ints x, Ints y, Masks active) {
     wx[k] = tx.weight(k);
     wy[k] = ty.weight(k);
   }
+  // Taps read only as far as some lane's box reaches, on each axis: a box of a pixel and a bit
+  // (the radii of full quality at scales a little above 100 %) touches three pixels or four, a
+  // whole batch of lanes often three, and pixels beyond a lane's box weigh 0 and add 0 to its
+  // sums. Lanes with their taps one by one (below) take up to four.
+  const Masks far = active & ~asWide(near);
+  const bool farLanes = anyOf(far);
+  const int columns = farLanes ? kTaps : 2 + int(anyOf(asWide(tx.span >= 2))) + int(anyOf(asWide(tx.span >= 3)));
+  const int rows = farLanes ? kTaps : 2 + int(anyOf(asWide(ty.span >= 2))) + int(anyOf(asWide(ty.span >= 3)));
   Words taps[kTaps][kTaps];
   for (int j = 0; j < kTaps; ++j) {
+    if (j >= rows) break;
     const Ints row = ty.first + j;
     const Ints rowInside = near & narrowed(wy[j] != 0.0) & (row >= 0) & (row < int32_t(f.height));
     for (int k = 0; k < kTaps; ++k) {
+      if (k >= columns) break;
       const Ints column = tx.first + k;
       const Ints inside = rowInside & narrowed(wx[k] != 0.0) & (column >= 0) &
                           (column < int32_t(f.width));
@@ -281,8 +291,7 @@ inline Channels areaLanes(const Frame& f, Ints x, Ints y, Masks active) {
   const double denominatorY = yRadius > 0 ? 2.0 * yRadius : 65536.0;
   Doubles total = splat(denominatorX * denominatorY);
 
-  const Masks far = active & ~asWide(near);
-  if (anyOf(far)) [[unlikely]] {
+  if (farLanes) [[unlikely]] {
     for (int i = 0; i < kLanes; ++i) {
       if (!far[i]) continue;
       const pixel_services::AxisTaps axisX = pixel_services::axisTapsFor(x[i], xRadius);
@@ -304,8 +313,10 @@ inline Channels areaLanes(const Frame& f, Ints x, Ints y, Masks active) {
   }
   Channels sum{};
   for (int j = 0; j < kTaps; ++j) {
+    if (j >= rows) break;
     Channels row{};
     for (int k = 0; k < kTaps; ++k) {
+      if (k >= columns) break;
       const Channels c = channelsOf(taps[j][k]);
       const Doubles weightedAlpha = wx[k] * c.alpha;
       row.alpha += weightedAlpha;
