@@ -180,9 +180,11 @@ inline Channels bilinearLanes(const Frame& f, Ints x, Ints y, Masks active) {
   // Where the four taps have one alpha other than 0 (an opaque picture, away from its edges),
   // the alphas cancel from the quotients: each colour is sum(w c) / 2^32 rounded, halves up, a
   // sum below 2^40 that the power of two scales exactly, and alpha is the taps' own. So the
-  // batch needs no division when every lane has such taps.
+  // batch needs no division when every lane has such taps. Lanes that sample nothing (outside a
+  // cut tile's square, or without a neighbour's sample) have taps of 0 and come out transparent
+  // black either way, so they do not send the batch to the divisions.
   const Words alphaDiffers = ((t00 ^ t10) | (t00 ^ t01) | (t00 ^ t11)) & 0xFFu;
-  if (allOf((alphaDiffers == 0u) & ((t00 & 0xFFu) != 0u))) {
+  if (allOf(((alphaDiffers == 0u) & ((t00 & 0xFFu) != 0u)) | ~narrowed(active))) {
     Channels sum{};
     auto add = [&sum](Words taps, Doubles weight) {
       const Channels c = channelsOf(taps);
