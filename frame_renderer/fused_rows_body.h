@@ -379,6 +379,9 @@ inline Channels blendedOver(const Channels& top, const Channels& bottom) {
   const Masks takeTop = steps::blendTakesTop8(a, b);
   const Masks takeBottom = ~takeTop & steps::blendTakesBottom8(b);
   const Masks mixes = ~(takeTop | takeBottom);
+  // Where no lane mixes (the tile on top is opaque, or one of the two is transparent), the
+  // divisions are not made.
+  if (!anyOf(mixes)) return chosen(takeTop, top, bottom);
   const BlendWeights8<Doubles> weights = steps::blendWeights8(a, b);
   const Doubles divisor = mixes ? weights.top + weights.bottom : splat(1.0);
   auto mix = [&](Doubles topChannel, Doubles bottomChannel) {
