@@ -173,20 +173,29 @@ for frame in 1 2; do
 done
 [ -f "$after/tesselon-${job}_1.log" ] || fail "the log of the task with -o after the input is not beside its output"
 
-# Three tasks on one thread each; the second is cancelled once it has written two of its 16
-# frames (17-32) and before it has written them all.
+# Three tasks on one thread each; the second is suspended by Slurm once it has written two of
+# its 16 frames (17-32), so that it holds the rest however fast the machine renders, then
+# cancelled.
 out="$T/resumed $odd/out $odd.####.png"
 job=$("$submitter" submit --frames 1-48 --tasks 3 --cpus-per-task 1 -- -o "$out" "${render_args[@]}")
 written_of_second() { ls "$T/resumed $odd" | grep -c -E "\.00(1[7-9]|2[0-9]|3[0-2])\.png$" || true; }
 cluster_wait_for 120 eval '[ "$(written_of_second)" -ge 2 ]' || fail "the second task wrote no frames"
-# While it runs, the status names the frames that it still holds, and counts them apart.
-running=$("$submitter" status "$out" || true)
-grep -q -E "^job $job task 2 running: " <<<"$running" || fail "status while the tasks run: $running"
-grep -q -E "^pending or running: [1-9]" <<<"$running" || fail "status while the tasks run: $running"
+slurm scontrol suspend "${job}_2" || fail "the second task could not be suspended"
+task_state() { slurm squeue -h -j "$1" -o %T 2>/dev/null; }
+cluster_wait_for 60 eval '[ "$(task_state "${job}_2")" = SUSPENDED ]' ||
+  fail "the second task is not suspended: $(task_state "${job}_2")"
+[ "$(written_of_second)" -lt 16 ] || fail "the second task finished before it was suspended"
+# While it holds its frames, the status names those it still has to render, and counts them apart.
+held=$("$submitter" status "$out" || true)
+grep -q -E "^job $job task 2 suspended: " <<<"$held" || fail "status while the second task is suspended: $held"
+grep -q -E "^pending or running: [1-9]" <<<"$held" || fail "status while the second task is suspended: $held"
+# Slurm would end a suspended task with SIGKILL: it is resumed and cancelled at once, and gets
+# scancel's SIGTERM long before it could render its other frames.
+slurm scontrol resume "${job}_2"
 slurm scancel "${job}_2"
 wait_for_job "$job"
 written=$(written_of_second)
-[ "$written" -lt 16 ] || fail "the second task finished before it was cancelled"
+[ "$written" -lt 16 ] || fail "the second task finished although it was cancelled"
 log="$T/resumed $odd/tesselon-${job}_2.log"
 grep -q -i cancelled "$log" || fail "the second task's log does not say it was cancelled"
 grep -q -E "task 2 ended at .* with status 143 after SIGTERM$" "$log" || fail "the cancelled task's log: $(cat "$log")"
@@ -228,42 +237,28 @@ job=$("$submitter" submit --frames 1-8 --tasks 1 --max-running 1 --cpus-per-task
 written_requeued() { ls "$T/requeued" | grep -c -E '^out\.000[1-8]\.png$' || true; }
 cluster_wait_for 120 eval '[ "$(written_requeued)" -ge 2 ]' || fail "the task to requeue wrote no frames"
 slurm scontrol requeue "${job}_1"
-# Slurm holds a requeued task back for the credentials' lifetime (120 s unless cred_expire
-# says otherwise), set again when the first run has ended: it is told to start now for as long
-# as it waits.
+# Slurm holds a requeued task back until the node has let go of its first run's credential
+# (cred_expire, 10 s in the test cluster, then the next pass of its scheduler, every second
+# there); started earlier, the node would refuse the task as revoked and Slurm end it. So the
+# test waits for Slurm to start it, and never moves its start time.
 log="$T/requeued/tesselon-${job}_1.log"
-second_run_started() {
-  grep -q "(run 2)" "$log" 2>/dev/null && return 0
-  if [ "$(slurm squeue -h -j "${job}_1" -o %T 2>/dev/null)" = PENDING ]; then
-    slurm scontrol update JobId="${job}_1" StartTime=now >/dev/null 2>&1 || true
-  fi
-  cluster_daemons_alive && sleep 1 && return 1
-}
 first_run_ended() { grep -q " ended at " "$log" 2>/dev/null; }
-cluster_wait_for 60 first_run_ended || fail "the requeued task's first run did not end: $(cat "$log")"
+cluster_wait_for 120 first_run_ended || fail "the requeued task's first run did not end: $(cat "$log")"
 first_run=$(cd "$T/requeued" && stat -c '%i %y %n' -- out.*.png | sort)
-# Now and then (about one run in five on a loaded machine) the test cluster's slurmd never starts
-# the requeued task again, though squeue may show it running; the cause is not known yet. Then
-# the requeue cannot be checked in this run: it says so with Slurm's view, and the job is
-# cancelled, rather than failing the frames checked above.
-if cluster_wait_for 180 second_run_started; then
-  # Between the runs the task may leave squeue for a moment: its log tells when the second ended.
-  second_run_ended() { [ "$(grep -c " ended at " "$log" 2>/dev/null)" = 2 ] && cluster_daemons_alive; }
-  cluster_wait_for 180 second_run_ended || fail "the requeued task's second run did not end: $(cat "$log")"
-  wait_for_job "$job"
-  after=$(cd "$T/requeued" && stat -c '%i %y %n' -- out.*.png | sort)
-  [ "$(comm -23 <(echo "$first_run") <(echo "$after"))" = "" ] || fail "the requeued task rendered finished frames again"
-  for frame in $(seq 1 8); do
-    cmp -s "$T/local/$(printf 'out.%04d.png' "$frame")" "$T/requeued/$(printf 'out.%04d.png' "$frame")" ||
-      fail "frame $frame of the requeued task differs from the local run"
-  done
-  grep -q "(run 2)" "$log" || fail "the requeued task's log does not show its second run: $(cat "$log")"
-  [ "$(grep -c " ended at " "$log")" = 2 ] || fail "the requeued task's log: $(cat "$log")"
-  echo "requeued after $(echo "$first_run" | grep -c .) of 8 frames; the second run rendered the rest"
-else
-  echo "NOTE: the requeued task did not run again within 180 s, so the requeue is not checked in" \
-       "this run: $(slurm squeue -h -j "$job" -o '%i %T %r' 2>&1); node: $(slurm sinfo -h -o '%T %E' 2>&1)"
-  slurm scancel "$job" || true
-  wait_for_job "$job"
-fi
+# Between the runs the task may leave squeue for a moment: its log tells when the second ended.
+second_run_ended() { [ "$(grep -c " ended at " "$log" 2>/dev/null)" = 2 ] && cluster_daemons_alive; }
+cluster_wait_for 240 second_run_ended ||
+  fail "the requeued task did not run again to its end: $(slurm squeue -h -j "$job" -o '%i %T %r %S' 2>&1);" \
+       "node: $(slurm sinfo -h -o '%T %E' 2>&1); log: $(cat "$log")"
+wait_for_job "$job"
+after=$(cd "$T/requeued" && stat -c '%i %y %n' -- out.*.png | sort)
+[ "$(comm -23 <(echo "$first_run") <(echo "$after"))" = "" ] || fail "the requeued task rendered finished frames again"
+for frame in $(seq 1 8); do
+  cmp -s "$T/local/$(printf 'out.%04d.png' "$frame")" "$T/requeued/$(printf 'out.%04d.png' "$frame")" ||
+    fail "frame $frame of the requeued task differs from the local run"
+done
+grep -q "(run 2)" "$log" || fail "the requeued task's log does not show its second run: $(cat "$log")"
+grep -q -E "^tesselon-slurm: job $job task 1 ended at .* with status 0$" "$log" ||
+  fail "the requeued task's second run did not end well: $(cat "$log")"
+echo "requeued after $(echo "$first_run" | grep -c .) of 8 frames; the second run rendered the rest"
 echo "passed in $SECONDS s"

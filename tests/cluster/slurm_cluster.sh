@@ -41,6 +41,9 @@ cluster_daemons_alive() {
   done
 }
 
+# Asked again on every call (a "$(squeue)" in cluster_wait_for's arguments would be asked once).
+cluster_queue_empty() { [ -z "$(slurm squeue -h 2>/dev/null)" ]; }
+
 cluster_node_idle() {
   cluster_daemons_alive || return 1
   [ "$(slurm sinfo -h -o %T 2>/dev/null)" = idle ]
@@ -67,6 +70,9 @@ cluster_start() {
   local node
   node=$(hostname -s)
   export SLURM_CONF=$root/slurm/slurm.conf
+  # Credentials live 10 s (cred_expire, 120 by default): Slurm holds a requeued job back that long,
+  # until the node has let go of its first run's credential. The scheduler looks at pending jobs
+  # every second (sched_interval, 60 by default), so a job whose hold has passed starts then.
   cat >"$SLURM_CONF" <<CONF
 ClusterName=tesselon-test
 SlurmctldHost=$node(127.0.0.1)
@@ -76,7 +82,7 @@ SlurmUser=root
 SlurmdUser=root
 AuthType=auth/munge
 CredType=cred/munge
-AuthInfo=socket=$root/munge-run/munge.socket
+AuthInfo=socket=$root/munge-run/munge.socket,cred_expire=10
 StateSaveLocation=$root/slurm/state
 SlurmdSpoolDir=$root/slurm/spool
 SlurmctldPidFile=$root/slurm/slurmctld.pid
@@ -94,7 +100,7 @@ MailProg=/bin/true
 MpiDefault=none
 PlugStackConfig=$root/slurm/plugstack.conf
 ReturnToService=2
-SchedulerParameters=batch_sched_delay=0
+SchedulerParameters=batch_sched_delay=0,sched_interval=1
 MaxArraySize=1001
 NodeName=$node NodeAddr=127.0.0.1 CPUs=$(nproc) State=UNKNOWN
 PartitionName=render Nodes=$node Default=YES MaxTime=INFINITE State=UP
@@ -126,7 +132,7 @@ cluster_stop() {
   local pid
   if [ -n "${SLURM_CONF:-}" ] && cluster_daemons_alive; then
     slurm scancel --user=root >/dev/null 2>&1 || true
-    cluster_wait_for 20 test -z "$(slurm squeue -h 2>/dev/null)" || true
+    cluster_wait_for 20 cluster_queue_empty || true
   fi
   # Reversed: slurmd, slurmctld, then munged, whom the others ask to the end.
   for ((i = ${#CLUSTER_PIDS[@]} - 1; i >= 0; i--)); do
