@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <vector>
+
+#include "image_io/oiio_messages.h"
 
 namespace tesselon {
 namespace {
@@ -45,7 +48,24 @@ bool isFfmpegOnlyContainer(const std::string& lower) {
   return false;
 }
 
+// Whether OpenImageIO has a writer for files of the extension (lower case, without the dot):
+// some formats read extensions that their writer does not take (BMP's .dib, JPEG 2000's .j2c,
+// PNM's .pfm).
+std::string writerOfExtension(const std::string& lower) {
+  const std::unique_ptr<OIIO::ImageOutput> output = OIIO::ImageOutput::create("x." + lower);
+  if (!output) {
+    takeGlobalOiioError();
+    return {};
+  }
+  return output->format_name();
+}
+
 }  // namespace
+
+std::string whyNotWritten(std::string_view format) {
+  if (format == "zfile") return "they hold a single channel of depth, not a picture";
+  return {};
+}
 
 bool isMovieOfFfmpegOnly(const std::filesystem::path& path) {
   return isFfmpegOnlyContainer(lowerExtension(path.extension().string())) &&
@@ -60,12 +80,20 @@ std::string listImageFormats() {
   for (const std::string& entry : split(OIIO::get_string_attribute("extension_list"), ';')) {
     const std::size_t colon = entry.find(':');
     const std::string name = entry.substr(0, colon);
-    const bool reads = listed(readers, name), writes = listed(writers, name);
-    if (name == "null" || name == "term" || (!reads && !writes)) continue;  // not image files
-    std::string extensions;
+    const bool reads = listed(readers, name), hasWriter = listed(writers, name);
+    if (name == "null" || name == "term" || (!reads && !hasWriter)) continue;  // not image files
+    const std::string notWritten = hasWriter ? whyNotWritten(name) : std::string();
+    const bool writes = hasWriter && notWritten.empty();
+    std::string extensions, readOnly;
     for (const std::string& e : split(colon == std::string::npos ? "" : entry.substr(colon + 1), ',')) {
-      extensions += " ." + e;
+      if (writes && writerOfExtension(e) != name) {
+        readOnly += " ." + e;
+      } else {
+        extensions += " ." + e;
+      }
     }
+    if (!readOnly.empty()) extensions += " (read only:" + readOnly + ")";
+    if (!notWritten.empty()) extensions += " (not written: " + notWritten + ")";
     if (name == kMovieFormat) {
       for (const char* e : kFfmpegOnlyContainers) extensions += std::string(" .") + e;
       extensions += " (movies; the ffmpeg program decodes their frames)";
@@ -83,14 +111,15 @@ std::string listImageFormats() {
 std::string readOnlyFormatOf(const std::string& extension) {
   const std::string wanted = lowerExtension(extension);
   if (wanted.empty()) return {};
+  if (const std::string writer = writerOfExtension(wanted); !writer.empty()) {
+    return whyNotWritten(writer).empty() ? std::string() : writer;
+  }
   const std::vector<std::string> readers = split(OIIO::get_string_attribute("input_format_list"), ',');
-  const std::vector<std::string> writers = split(OIIO::get_string_attribute("output_format_list"), ',');
   std::string reader;
   for (const std::string& entry : split(OIIO::get_string_attribute("extension_list"), ';')) {
     const std::size_t colon = entry.find(':');
     if (colon == std::string::npos || !listed(split(entry.substr(colon + 1), ','), wanted)) continue;
     const std::string name = entry.substr(0, colon);
-    if (listed(writers, name)) return {};
     if (reader.empty() && listed(readers, name)) reader = name;
   }
   if (reader.empty() && isFfmpegOnlyContainer(wanted) && listed(readers, kMovieFormat)) reader = kMovieFormat;

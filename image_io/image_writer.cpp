@@ -288,12 +288,14 @@ Expected<std::unique_ptr<OIIO::ImageOutput>> writerNamedBy(const std::filesystem
     return fileFailure(path, "no file extension to choose the image format by (such as .png, .tif, .exr)");
   }
   std::unique_ptr<OIIO::ImageOutput> output = OIIO::ImageOutput::create(path.string());
-  if (!output) {
-    takeGlobalOiioError();
-    // A format read but not written (PSD, camera raw, movies) is named as such.
+  if (!output) takeGlobalOiioError();
+  const std::string notWritten = output ? whyNotWritten(output->format_name()) : std::string();
+  if (!output || !notWritten.empty()) {
+    // A format read but not written (PSD, camera raw, movies, PNM's .pfm, Zfile) is named as such.
     if (const std::string reader = readOnlyFormatOf(path.extension().string()); !reader.empty()) {
       return fileFailure(path, formatDisplayName(reader) + " files (" + path.extension().string() +
-                                   ") can be read but not written (--list-formats lists what can be written)");
+                                   ") can be read but not written" + (notWritten.empty() ? "" : ": " + notWritten) +
+                                   " (--list-formats lists what can be written)");
     }
     return fileFailure(path, "unknown image format '" + path.extension().string() + "'");
   }
@@ -385,7 +387,7 @@ std::string formatDisplayName(std::string_view format) {
   static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
       {"openexr", "OpenEXR"}, {"jpeg", "JPEG"}, {"jpeg2000", "JPEG 2000"}, {"targa", "Targa"}, {"heif", "HEIF"},
       {"webp", "WebP"},       {"fits", "FITS"}, {"softimage", "Softimage"}, {"ffmpeg", "Movie"},
-      {"raw", "Camera raw"}};
+      {"raw", "Camera raw"},  {"zfile", "Zfile"}};
   for (const auto& [oiio, shown] : kNames) {
     if (format == oiio) return std::string(shown);
   }

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -336,6 +338,91 @@ TEST(RenderCommandFormats, WritersWithLimitsOfTheirOwnWriteFilesThatReadOrRefuse
       EXPECT_EQ(folder.entries(), std::vector<std::string>{"in.png"});
     }
   }
+}
+
+// What --list-formats says of each extension.
+struct ListedExtensions {
+  std::vector<std::string> written;   // of a format listed as written, taken by its writer
+  std::vector<std::string> readOnly;  // "(read only: ...)" and formats not written
+};
+
+ListedExtensions listedExtensions(const std::string& listing) {
+  ListedExtensions listed;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> tokens{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    if (tokens.size() < 2) continue;
+    // The columns: the format's name, "read" and "write" where it does (none, one or both).
+    const auto columnsEnd = tokens.begin() + std::min<std::ptrdiff_t>(3, std::ptrdiff_t(tokens.size()));
+    const bool writes = std::find(tokens.begin(), columnsEnd, "write") != columnsEnd;
+    bool inNote = false, readOnlyNote = false;
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+      std::string t = tokens[i];
+      if (t.starts_with('(')) {
+        inNote = true;
+        readOnlyNote = t == "(read";
+      }
+      const bool closes = t.ends_with(')');
+      if (closes) t.pop_back();
+      if (t.starts_with('.') && t.size() > 1) {
+        if (!inNote) (writes ? listed.written : listed.readOnly).push_back(t);
+        else if (readOnlyNote) listed.readOnly.push_back(t);
+      }
+      if (closes) inNote = false;
+    }
+  }
+  return listed;
+}
+
+// Every extension that --list-formats lists as written is written, and the file reads back at
+// the render's size; every one it lists as read only (PNM's .pfm, BMP's .dib, Zfile, PSD, camera
+// raw, movies) is a usage error that says so, before anything is written.
+TEST(RenderCommandFormats, EveryExtensionListedAsWrittenIsWrittenAndNoOther) {
+  const ProgramResult formats = runRenderer({"--list-formats"});
+  ASSERT_EQ(formats.exitCode, 0);
+  const ListedExtensions listed = listedExtensions(formats.out);
+  for (const char* e : {".png", ".exr", ".tif", ".jpg", ".ppm", ".heic", ".jp2", ".webp"}) {
+    EXPECT_NE(std::find(listed.written.begin(), listed.written.end(), e), listed.written.end()) << e;
+  }
+  for (const char* e : {".pfm", ".dib", ".zfile", ".psd", ".cr2", ".mp4", ".mkv"}) {
+    EXPECT_NE(std::find(listed.readOnly.begin(), listed.readOnly.end(), e), listed.readOnly.end()) << e;
+  }
+  ScratchFolder folder;
+  ASSERT_TRUE(writeImage(variedImage(ImageDepth::Bits8, 40, 36), folder / "in.png"));
+  // The renders a few at a time, each a process of its own on one thread; what each ended with.
+  auto renderEach = [&](const std::vector<std::string>& extensions, const std::string& stem) {
+    std::vector<ProgramResult> results;
+    constexpr std::size_t kAtOnce = 8;
+    for (std::size_t from = 0; from < extensions.size(); from += kAtOnce) {
+      std::vector<std::unique_ptr<RunningProgram>> renders;
+      for (std::size_t i = from; i < std::min(from + kAtOnce, extensions.size()); ++i) {
+        renders.push_back(std::make_unique<RunningProgram>(
+            kRendererPath, std::vector<std::string>{(folder / "in.png").string(), "-o",
+                                                    (folder / (stem + extensions[i])).string(), "--threads", "1"}));
+      }
+      for (auto& render : renders) results.push_back(render->finish());
+    }
+    return results;
+  };
+  const std::vector<ProgramResult> written = renderEach(listed.written, "out");
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    SCOPED_TRACE(listed.written[i]);
+    EXPECT_EQ(written[i].exitCode, 0) << written[i].err;
+    const fs::path out = folder / ("out" + listed.written[i]);
+    auto input = OIIO::ImageInput::open(out.string());
+    ASSERT_TRUE(input) << OIIO::geterror();
+    EXPECT_EQ(input->spec().width, 40);
+    EXPECT_EQ(input->spec().height, 36);
+  }
+  const std::vector<ProgramResult> refused = renderEach(listed.readOnly, "refused");
+  for (std::size_t i = 0; i < refused.size(); ++i) {
+    SCOPED_TRACE(listed.readOnly[i]);
+    EXPECT_EQ(refused[i].exitCode, 2) << refused[i].err;
+    EXPECT_NE(refused[i].err.find("refused" + listed.readOnly[i] + ": "), std::string::npos) << refused[i].err;
+    EXPECT_NE(refused[i].err.find(") can be read but not written"), std::string::npos) << refused[i].err;
+  }
+  EXPECT_EQ(folder.entries().size(), listed.written.size() + 1);  // nothing else, no temporary file
 }
 
 // JPEG's transparent parts lie over black; PNM, lossless, shows it exactly: colour times alpha.
