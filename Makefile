@@ -86,13 +86,13 @@ coverage: deps
 
 # The built-in test pattern through the plug-in with a few settings, a contact sheet of them,
 # and a sample picture through the plug-in and through the frei0r filter in ffmpeg, in out/demo/;
-# and the page in the browser, built in build/web/page.
+# and the page in the browser, built in build/release/web-module/page.
 demo: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target tesselon-render tesselon-contact-sheet tesselon_frei0r tesselon_web_modules
 	bash scripts/demo.sh build/release
-	@echo "The page in the browser: open build/web/page/index.html, or serve it with"
-	@echo "  python3 -m http.server --bind 127.0.0.1 --directory build/web/page 8000"
+	@echo "The page in the browser: open build/release/web-module/page/index.html, or serve it with"
+	@echo "  python3 -m http.server --bind 127.0.0.1 --directory build/release/web-module/page 8000"
 	@echo "and open http://127.0.0.1:8000/ (docs/web.md)"
 
 # The README's picture, docs/demo-contact-sheet.jpg: the demo's contact sheet as a JPEG. make demo

@@ -12,7 +12,7 @@ const query = process.argv[4] ?? 'horizontal-scale=80&vertical-scale=80&tile-siz
 const [width, height] = (process.argv[5] ?? '1400x900').split('x').map(Number);
 const movie = process.argv[6] ? resolve(process.argv[6]) : null;
 process.env.TESSELON_RENDER ??= join(build, 'bin', 'tesselon-render');
-process.env.TESSELON_WEB_PAGE ??= resolve(build, '..', 'web', 'page');
+process.env.TESSELON_WEB_PAGE ??= join(build, 'web-module', 'page');
 process.env.TESSELON_FREI0R_FOLDER ??= join(build, 'frei0r');
 process.chdir(join(build, 'tests', 'web'));  // where npm ci put puppeteer-core
 const { launchChromium, serve, settings } = await import(new URL('../harness/web/support.mjs', import.meta.url).href);

@@ -12,7 +12,7 @@ import { join, resolve } from 'node:path';
 const build = resolve(process.argv[2] ?? 'build/release');
 const poolThreads = Number(process.argv[3] ?? Math.min(8, cpus().length));
 process.env.TESSELON_RENDER ??= join(build, 'bin', 'tesselon-render');
-process.env.TESSELON_WEB_PAGE ??= resolve(build, '..', 'web', 'page');
+process.env.TESSELON_WEB_PAGE ??= join(build, 'web-module', 'page');
 process.env.TESSELON_FREI0R_FOLDER ??= join(build, 'frei0r');
 process.chdir(join(build, 'tests', 'web'));  // where npm ci put puppeteer-core
 const { launchChromium, serve, settings } = await import(new URL('../harness/web/support.mjs', import.meta.url).href);
