@@ -116,6 +116,20 @@ template <class Pixel>
   const uint64_t w10 = fx * (kOne - fy);
   const uint64_t w01 = (kOne - fx) * fy;
   const uint64_t w11 = fx * fy;
+  // Four taps of one alpha A other than 0 (an opaque picture, away from its edges): each colour
+  // ratio is A sum(w c) / (A 2^32), the same number as sum(w c) / 2^32, whose rounding (halves
+  // up) is a shift; the alpha sum is A 2^32, which rounds to A. No division then.
+  const auto alpha = t.p00->alpha;
+  if (alpha != 0 && t.p10->alpha == alpha && t.p01->alpha == alpha && t.p11->alpha == alpha) {
+    auto mixOpaque = [&](uint64_t c00, uint64_t c10, uint64_t c01, uint64_t c11) {
+      return V(std::min((w00 * c00 + w10 * c10 + w01 * c01 + w11 * c11 + (uint64_t{1} << 31)) >> 32, C::full));
+    };
+    out->alpha = V(std::min(uint64_t(alpha), C::full));
+    out->red = mixOpaque(t.p00->red, t.p10->red, t.p01->red, t.p11->red);
+    out->green = mixOpaque(t.p00->green, t.p10->green, t.p01->green, t.p11->green);
+    out->blue = mixOpaque(t.p00->blue, t.p10->blue, t.p01->blue, t.p11->blue);
+    return;
+  }
   const uint64_t a00 = w00 * t.p00->alpha, a10 = w10 * t.p10->alpha, a01 = w01 * t.p01->alpha,
                  a11 = w11 * t.p11->alpha;
   const uint64_t weightedAlpha = a00 + a10 + a01 + a11;
