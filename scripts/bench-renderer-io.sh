@@ -8,13 +8,16 @@
 # load falls on both. Prints the median seconds of each, their ratio and the target (at most
 # 1.2 x; the copy is the renderer's floor, since it also renders the effect).
 # Usage: scripts/bench-renderer-io.sh BUILD_DIR [REPEATS] (after the build; default 5 repeats).
-# Environment: INPUTS ("photograph pattern" by default), SEQUENCE=0 leaves the sequence out.
+# Environment: INPUTS ("photograph pattern" by default), SEQUENCE=0 leaves the sequence out;
+# BASELINE=OTHER_BUILD_DIR times that build's tesselon-render too, in the same rounds, and
+# prints its median and this build's time divided by it (old and new side by side).
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 build=${1:?usage: scripts/bench-renderer-io.sh BUILD_DIR [REPEATS]}
 repeats=${2:-5}
 render="$PWD/$build/bin/tesselon-render"
+baseline=${BASELINE:+$(cd "$BASELINE" && pwd)/bin/tesselon-render}
 command -v oiiotool >/dev/null || { echo "oiiotool is missing: bash scripts/install-deps.sh" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/tesselon-bench-io-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -51,22 +54,31 @@ pin=()
 [ "${ONE_CORE:-0}" = 1 ] && pin=(taskset -c "$(taskset -pc $$ | sed -E 's/.*: ([0-9]+).*/\1/')")
 printf '%s hardware threads%s, load average %s, %s repeats, medians in seconds\n' "$(nproc)" \
   "$([ ${#pin[@]} -gt 0 ] && echo ', held to one core')" "$(cut -d' ' -f1-3 /proc/loadavg)" "$repeats"
-printf '%-34s %10s %16s %7s %8s\n' "file" "oiiotool" "tesselon-render" "ratio" "target"
+printf '%-34s %10s %16s %7s %8s %-8s%s\n' "file" "oiiotool" "tesselon-render" "ratio" "target" "" \
+  "$([ -n "$baseline" ] && printf '%10s %10s' baseline '÷ baseline')"
 row() {  # label, repeats, target, then the oiiotool and the tesselon-render command lines as strings
-  local label=$1 times=$2 target=$3 tool=$4 ours=$5 t=() r=()
+  local label=$1 times=$2 target=$3 tool=$4 ours=$5 t=() r=() b=()
   for _ in $(seq "$times"); do
     # shellcheck disable=SC2086
     t+=("$(seconds $tool)")
     # shellcheck disable=SC2086
     r+=("$(seconds $ours)")
+    # shellcheck disable=SC2086
+    [ -z "$baseline" ] || b+=("$(seconds ${ours/#$render/$baseline})")
   done
   local tm rm
   tm=$(printf '%s\n' "${t[@]}" | median)
   rm=$(printf '%s\n' "${r[@]}" | median)
   local ratio
   ratio=$(awk -v a="$rm" -v b="$tm" 'BEGIN { printf "%.2f", a / b }')
-  printf '%-34s %10.3f %16.3f %7s %8s %s\n' "$label" "$tm" "$rm" "$ratio" "<= $target" \
-    "$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t) ? "met" : "not met" }')"
+  local old=""
+  if [ -n "$baseline" ]; then
+    local bm
+    bm=$(printf '%s\n' "${b[@]}" | median)
+    old=$(awk -v a="$rm" -v b="$bm" 'BEGIN { printf "%10.3f %10.2f", b, a / b }')
+  fi
+  printf '%-34s %10.3f %16.3f %7s %8s %-8s%s\n' "$label" "$tm" "$rm" "$ratio" "<= $target" \
+    "$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t) ? "met" : "not met" }')" "$old"
 }
 for source in ${INPUTS:-photograph pattern}; do
   for input in "$source.png" "$source-8.tif" "$source-16.tif" "$source-half.exr" "$source-float.exr" "$source.jpg"; do
