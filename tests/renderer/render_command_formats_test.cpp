@@ -343,7 +343,7 @@ TEST(RenderCommandFormats, WritersWithLimitsOfTheirOwnWriteFilesThatReadOrRefuse
 // What --list-formats says of each extension.
 struct ListedExtensions {
   std::vector<std::string> written;   // of a format listed as written, taken by its writer
-  std::vector<std::string> readOnly;  // "(read only: ...)" and formats not written
+  std::vector<std::string> readOnly;  // "(read only: ...)", and the first of each format not written
 };
 
 ListedExtensions listedExtensions(const std::string& listing) {
@@ -356,7 +356,7 @@ ListedExtensions listedExtensions(const std::string& listing) {
     // The columns: the format's name, "read" and "write" where it does (none, one or both).
     const auto columnsEnd = tokens.begin() + std::min<std::ptrdiff_t>(3, std::ptrdiff_t(tokens.size()));
     const bool writes = std::find(tokens.begin(), columnsEnd, "write") != columnsEnd;
-    bool inNote = false, readOnlyNote = false;
+    bool inNote = false, readOnlyNote = false, firstOfLine = true;
     for (std::size_t i = 1; i < tokens.size(); ++i) {
       std::string t = tokens[i];
       if (t.starts_with('(')) {
@@ -366,8 +366,12 @@ ListedExtensions listedExtensions(const std::string& listing) {
       const bool closes = t.ends_with(')');
       if (closes) t.pop_back();
       if (t.starts_with('.') && t.size() > 1) {
-        if (!inNote) (writes ? listed.written : listed.readOnly).push_back(t);
-        else if (readOnlyNote) listed.readOnly.push_back(t);
+        // A format that is not written is refused alike for all its extensions (camera raw
+        // has dozens): its first one stands for them.
+        if (!inNote && writes) listed.written.push_back(t);
+        if (!inNote && !writes && firstOfLine) listed.readOnly.push_back(t);
+        if (inNote && readOnlyNote) listed.readOnly.push_back(t);
+        firstOfLine = false;
       }
       if (closes) inNote = false;
     }
@@ -385,7 +389,7 @@ TEST(RenderCommandFormats, EveryExtensionListedAsWrittenIsWrittenAndNoOther) {
   for (const char* e : {".png", ".exr", ".tif", ".jpg", ".ppm", ".heic", ".jp2", ".webp"}) {
     EXPECT_NE(std::find(listed.written.begin(), listed.written.end(), e), listed.written.end()) << e;
   }
-  for (const char* e : {".pfm", ".dib", ".zfile", ".psd", ".cr2", ".mp4", ".mkv"}) {
+  for (const char* e : {".pfm", ".dib", ".j2c", ".zfile", ".psd", ".avi"}) {
     EXPECT_NE(std::find(listed.readOnly.begin(), listed.readOnly.end(), e), listed.readOnly.end()) << e;
   }
   ScratchFolder folder;

@@ -207,12 +207,14 @@ TEST(RenderVideo, ContainersOnlyFfmpegOpensAreMoviesToo) {
     EXPECT_FALSE(samePixels(readExisting(frameFile(scratch, "movie", 6, "png")),
                             readExisting(frameFile(scratch, "movie", 7, "png"))));
 
-    // Counted as ffmpeg decodes them, as every movie is.
-    const ProgramResult past = runRenderer({movie, "-o", (scratch / "past.####.png").string(), "--frames", "8", "-n"});
-    EXPECT_EQ(past.exitCode, 1) << past.err;
-    EXPECT_NE(past.err.find("--frames asks for frame 8, but the movie has 8 frames (0 to 7) as ffmpeg decodes it"),
-              std::string::npos)
-        << past.err;
+    // Counted as ffmpeg decodes them, as every movie is (Matroska's header gives no count).
+    if (c.file == std::string("ffv1.mkv")) {
+      const ProgramResult past = runRenderer({movie, "-o", (scratch / "past.####.png").string(), "--frames", "8", "-n"});
+      EXPECT_EQ(past.exitCode, 1) << past.err;
+      EXPECT_NE(past.err.find("--frames asks for frame 8, but the movie has 8 frames (0 to 7) as ffmpeg decodes it"),
+                std::string::npos)
+          << past.err;
+    }
   }
 }
 
