@@ -31,14 +31,15 @@ package_packages=(
 )
 
 # Only the tests run these: the editors under a virtual X server; Slurm's daemons, clients and
-# munge for the cluster test, with ip to set up its namespace's loopback; Chromium for the page;
+# munge for the cluster test, with slurmdbd and MariaDB's server for its accounting and ip to set
+# up its namespace's loopback; Chromium for the page;
 # OBS Studio with what its filter builds against and a websocket client to drive it;
 # gst-launch-1.0 with GStreamer's frei0r elements (the bad plug-ins) and videotestsrc (base);
 # mmdebstrap for the clean Debian root the packages are installed in, and diffoscope to say
 # where two builds differ.
 test_packages=(
   kdenlive shotcut xvfb matchbox-window-manager dbus xdotool x11-utils
-  slurmctld slurmd slurm-client munge iproute2
+  slurmctld slurmd slurm-client munge slurmdbd mariadb-server-core iproute2
   chromium
   obs-studio libobs-dev libswscale-dev python3-websocket
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A 48-frame sequence with keyframes rendered by tesselon-slurm as a job array on a real
-# one-node Slurm cluster (Debian's munged, slurmctld and slurmd), against one local run of
-# tesselon-render: the frames equal byte for byte; a task cancelled part-way (scancel) leaves
-# missing frames that the status lists and a resubmission renders, and only those; a file
-# name with spaces, quotes, '$', ';' and a leading dash reaches the renderer unchanged.
+# one-node Slurm cluster (Debian's munged, slurmctld, slurmd and slurmdbd), against one local
+# run of tesselon-render: the frames equal byte for byte; a task cancelled part-way (scancel)
+# leaves missing frames that the status lists and a resubmission renders, and only those; a
+# requeued task renders only the frames it had not finished; without the controller the status
+# reads the accounting (sacct); a file name with spaces, quotes, '$', ';' and a leading dash
+# reaches the renderer unchanged.
 #
 # Runs as root in a network and PID namespace of its own, from a fresh temporary folder;
 # stops every daemon by its PID, also on failure, and leaves nothing running (what the
@@ -23,7 +25,7 @@ if [ "${1:-}" != --inside ]; then
     echo "skipped: unshare --net --pid cannot make a namespace here (a container without that right?)" >&2
     exit $kSkip
   fi
-  for program in munged mungekey slurmctld slurmd sbatch squeue scancel sinfo ip; do
+  for program in munged mungekey mariadbd slurmdbd slurmctld slurmd sbatch squeue scancel sinfo sacct ip; do
     command -v "$program" >/dev/null || { echo "$program is missing: run scripts/install-deps.sh --tests" >&2; exit 1; }
   done
   # --kill-child: when this test is stopped (a timeout), the shell inside is told, and cleans up.
@@ -43,7 +45,7 @@ finish() {
   cluster_stop
   if [ $status -ne 0 ]; then
     echo "--- failed; the daemons' and the tasks' logs:" >&2
-    tail -n 15 "$T"/slurm/log/*.log "$T"/*/tesselon-*.log 2>/dev/null >&2 || true
+    tail -n 15 "$T"/slurm/log/*.log "$T"/accounting/dbd/slurmdbd.log "$T"/*/tesselon-*.log >&2 2>/dev/null || true
   fi
   rm -rf "$T"
   exit $status
@@ -175,7 +177,7 @@ done
 
 # Three tasks on one thread each; the second is suspended by Slurm once it has written two of
 # its 16 frames (17-32), so that it holds the rest however fast the machine renders, then
-# cancelled.
+# resumed and cancelled.
 out="$T/resumed $odd/out $odd.####.png"
 job=$("$submitter" submit --frames 1-48 --tasks 3 --cpus-per-task 1 -- -o "$out" "${render_args[@]}")
 written_of_second() { ls "$T/resumed $odd" | grep -c -E "\.00(1[7-9]|2[0-9]|3[0-2])\.png$" || true; }
@@ -189,9 +191,11 @@ cluster_wait_for 60 eval '[ "$(task_state "${job}_2")" = SUSPENDED ]' ||
 held=$("$submitter" status "$out" || true)
 grep -q -E "^job $job task 2 suspended: " <<<"$held" || fail "status while the second task is suspended: $held"
 grep -q -E "^pending or running: [1-9]" <<<"$held" || fail "status while the second task is suspended: $held"
-# Slurm would end a suspended task with SIGKILL: it is resumed and cancelled at once, and gets
-# scancel's SIGTERM long before it could render its other frames.
+# Slurm would end a suspended task with SIGKILL: it is resumed, and cancelled once it has
+# written one more frame (it runs again), long before it could render all its other frames.
+suspended_with=$(written_of_second)
 slurm scontrol resume "${job}_2"
+cluster_wait_for 120 eval '[ "$(written_of_second)" -gt "$suspended_with" ]' || fail "the second task did not resume"
 slurm scancel "${job}_2"
 wait_for_job "$job"
 written=$(written_of_second)
@@ -261,4 +265,28 @@ grep -q "(run 2)" "$log" || fail "the requeued task's log does not show its seco
 grep -q -E "^tesselon-slurm: job $job task 1 ended at .* with status 0$" "$log" ||
   fail "the requeued task's second run did not end well: $(cat "$log")"
 echo "requeued after $(echo "$first_run" | grep -c .) of 8 frames; the second run rendered the rest"
+
+# Where the controller cannot be asked, the status takes the tasks' states from the accounting
+# database (sacct): the tasks of an array held before any has run keep their frames out of the
+# missing ones, both a task of its own (updated alone, JOB_1 in sacct) and those still listed
+# together (JOB_[2-3]). Last, since the controller stays stopped.
+mkdir "$T/accounted"
+accounted="$T/accounted/out.####.png"
+job=$("$submitter" submit --frames 1-9 --tasks 3 --sbatch-option=--hold -- -o "$accounted" "${render_args[@]}")
+slurm scontrol update JobId="${job}_1" Comment=apart
+accounted_tasks() { slurm sacct -n -X -P -j "$job" -o JobID,State 2>/dev/null | sort | tr '\n' ' '; }
+cluster_wait_for 60 eval '[ "$(accounted_tasks)" = "${job}_1|PENDING ${job}_[2-3]|PENDING " ]' ||
+  fail "the accounting database's view of job $job: $(accounted_tasks)"
+cluster_stop_controller
+if "$submitter" status "$accounted" >"$T/accounted.out" 2>"$T/accounted.err"; then
+  fail "the status of frames held by pending tasks exited 0: $(cat "$T/accounted.out")"
+fi
+grep -q "the tasks' states are the accounting database's (sacct)" "$T/accounted.err" ||
+  fail "the status without the controller does not say where the states come from: $(cat "$T/accounted.err")"
+[ "$(grep -E '^(pending or running|missing|missing frames|job .*): ' "$T/accounted.out")" = "pending or running: 9
+missing: 0
+missing frames: none
+job $job task 1 pending: 1-3
+job $job task 2 pending: 4-6
+job $job task 3 pending: 7-9" ] || fail "the status from the accounting database: $(cat "$T/accounted.out" "$T/accounted.err")"
 echo "passed in $SECONDS s"
