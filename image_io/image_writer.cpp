@@ -215,8 +215,11 @@ bool writeValues(OIIO::ImageOutput& output, OIIO::TypeDesc type, const std::vect
                  int32_t width, int32_t height, int channels, const std::function<void(float)>& progress) {
   if (!progress) return output.write_image(type, values.data());
   const std::size_t rowValues = std::size_t(width) * std::size_t(channels);
-  // About 4 MB a run, in whole multiples of 64 rows (OpenEXR's and TIFF's blocks of rows divide it).
-  const int32_t run = std::max<int32_t>(64, int32_t((std::size_t(4) << 20) / (rowValues * sizeof(T)) / 64 * 64));
+  // A quarter of the rows a run, in whole multiples of 64 rows (OpenEXR's and TIFF's blocks of
+  // rows divide it). The TIFF and OpenEXR writers compress the blocks of one call in parallel
+  // and wait for all of them before the next call, so a run must hold many blocks: runs of
+  // 4 MB (128 rows of a 16-bit 4K frame, four TIFF strips) kept most threads idle.
+  const int32_t run = std::max<int32_t>(64, (height / 4 + 63) / 64 * 64);
   for (int32_t y = 0; y < height; y += run) {
     const int32_t end = std::min(height, y + run);
     if (!output.write_scanlines(y, end, 0, type, values.data() + std::size_t(y) * rowValues)) return false;
