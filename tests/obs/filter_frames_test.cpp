@@ -466,6 +466,32 @@ TEST_F(ObsFilter, FramesItCannotRenderPassThroughUnchanged) {
   EXPECT_NE(logged.find("AYUV"), std::string::npos) << logged;
 }
 
+// Once the filter renders behind, with the draft of picture 1 as its first finished frame: shows
+// pictures 2, 3 and 4, then 4 again until a frame shows a render the worker finished (however
+// long the worker takes on a busy machine), and checks that each frame shows the draft of a
+// picture handed over before it, never an older one than the frame before. showDraftOf(i) shows
+// picture i and says which picture's draft came back (-1 for none). Returns the newest shown.
+template <typename ShowDraftOf>
+int draftsShownBehind(ShowDraftOf showDraftOf) {
+  constexpr int kLast = 4;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int newest = 1;
+  for (int frame = 2; frame <= kLast || (newest == 1 && std::chrono::steady_clock::now() < deadline); ++frame) {
+    const int handedOverLast = std::min(frame - 1, kLast);  // the newest picture the worker can have finished
+    const int draft = showDraftOf(std::min(frame, kLast));
+    if (draft < newest || draft > handedOverLast) {
+      ADD_FAILURE() << "frame " << frame << " shows the draft of picture " << draft << ", not one of pictures "
+                    << newest << " to " << handedOverLast;
+      return newest;
+    }
+    newest = draft;
+    // A pause for the worker; it need not be long enough, since the loop goes on until the
+    // worker's render is shown.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return newest;
+}
+
 // With draft-when-late on (the default), a full-quality frame that takes longer than OBS's frame
 // time is followed by drafts, and a draft that does too by drafts rendered on a thread of their
 // own, each frame showing a finished render of an earlier one; each step is logged once, and
@@ -506,14 +532,7 @@ TEST_F(ObsFilter, LateFramesAreFollowedByDraftsThenByRendersBehind) {
   };
   EXPECT_TRUE(shown(0) == full);       // late: drafts follow
   EXPECT_EQ(draftOf(shown(1)), 1);     // a late draft: renders behind follow
-  int previous = 1;
-  for (int i = 2; i < 5; ++i) {
-    const int draft = draftOf(shown(i));  // an earlier picture's draft, never one older than before
-    EXPECT_GE(draft, previous) << "frame " << i;
-    EXPECT_LT(draft, i) << "frame " << i;
-    previous = std::max(previous, draft);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // time for the worker's render
-  }
+  const int previous = draftsShownBehind([&](int i) { return draftOf(shown(i)); });
   EXPECT_GT(previous, 1) << "the worker's renders were never shown";
   const std::string logged = loggedText().substr(before.size());
   size_t lines = 0;
@@ -579,15 +598,7 @@ TEST_F(ObsFilter, LateYuvFramesAreRenderedBehindWhole) {
   };
   draftOf(0);                 // full quality, late: drafts follow
   EXPECT_EQ(draftOf(1), 1);   // a late draft: renders behind follow
-  int previous = 1;
-  for (int i = 2; i < 5; ++i) {
-    const int draft = draftOf(i);
-    EXPECT_GE(draft, previous) << "frame " << i;
-    EXPECT_LT(draft, i) << "frame " << i;
-    previous = std::max(previous, draft);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  }
-  EXPECT_GT(previous, 1) << "the worker's renders were never shown";
+  EXPECT_GT(draftsShownBehind(draftOf), 1) << "the worker's renders were never shown";
 }
 
 // 1920 x 1080: a frame is the renderer's bytes, and a synchronous source's output is what OBS

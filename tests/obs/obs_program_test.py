@@ -117,16 +117,27 @@ def inside(build, renderer, ffmpeg):
         settings = client.request("GetSourceFilter", {"sourceName": "Movie", "filterName": "Tesselon"})
         if settings.get("filterKind") != "tesselon_filter":
             fail(f"the filter is not the module's: {settings}")
-        time.sleep(1.0)  # a few frames with the new values
-
-        shot = client.request("GetSourceScreenshot", {"sourceName": "Scene", "imageFormat": "png"})["imageData"]
+        # The scene shows the new values once OBS has drawn a frame with them, which on a busy
+        # machine can take a while: screenshots until one is the renderer's pixels, or a minute.
         png = os.path.join(folder, "screenshot.png")
-        with open(png, "wb") as f:
-            f.write(base64.b64decode(shot.split(",", 1)[1]))
-        problems = [compare("screenshot", rgba_of(ffmpeg, png), expected)]
+        deadline = time.monotonic() + 60
+        while True:
+            shot = client.request("GetSourceScreenshot", {"sourceName": "Scene", "imageFormat": "png"})["imageData"]
+            with open(png, "wb") as f:
+                f.write(base64.b64decode(shot.split(",", 1)[1]))
+            problem = compare("screenshot", rgba_of(ffmpeg, png), expected)
+            if problem is None or time.monotonic() > deadline:
+                break
+            time.sleep(0.5)
+        problems = [problem]
 
+        # Recorded until the recording holds two seconds of frames (frame 20 is read below),
+        # however slowly OBS encodes them here.
         client.request("StartRecord")
-        time.sleep(2.0)
+        deadline = time.monotonic() + 120
+        while (client.request("GetRecordStatus").get("outputDuration", 0) < 2000
+               and time.monotonic() < deadline):
+            time.sleep(0.2)
         output = client.request("StopRecord").get("outputPath", "")
         for _ in range(50):
             if output and os.path.exists(output) and os.path.getsize(output) > 0:

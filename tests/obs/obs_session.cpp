@@ -16,6 +16,10 @@
 namespace tesselon::obs_testing {
 namespace {
 
+// How long a frame may take to reach the canvas or a probe: only a frame that never comes takes
+// this long, so it is generous for a loaded two-core machine.
+constexpr std::chrono::seconds kFrameWait{60};
+
 std::mutex logMutex;
 std::string logText;
 
@@ -285,7 +289,7 @@ std::vector<uint8_t> Canvas::nextFrame(int skip) {
     std::lock_guard<std::mutex> lock(mutex_);
     start = count_;
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + kFrameWait;
   while (std::chrono::steady_clock::now() < deadline) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -346,7 +350,7 @@ Planes Probe::capture(const std::function<void()>& show) {
   }
   show();
   std::unique_lock<std::mutex> lock(state->mutex);
-  state->arrived.wait_for(lock, std::chrono::seconds(10), [state] { return !state->wanted; });
+  state->arrived.wait_for(lock, kFrameWait, [state] { return !state->wanted; });
   state->wanted = false;
   return state->frame;
 }

@@ -42,7 +42,7 @@ class Canvas {
  public:
   Canvas(uint32_t width, uint32_t height, uint32_t fps = 30);
   ~Canvas();
-  // The next frame the canvas renders after this call and `skip` more; empty after 10 s.
+  // The next frame the canvas renders after this call and `skip` more; empty after a minute.
   std::vector<uint8_t> nextFrame(int skip = 2);
 
  private:
@@ -81,7 +81,7 @@ class Probe {
  public:
   explicit Probe(obs_source_t* parent);
   ~Probe();
-  // The first frame reaching the probe after show() is called; empty planes after 10 s.
+  // The first frame reaching the probe after show() is called; empty planes after a minute.
   Planes capture(const std::function<void()>& show);
 
  private:
