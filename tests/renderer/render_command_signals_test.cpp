@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -191,17 +193,20 @@ std::vector<pid_t> childrenOf(pid_t parent) {
   return children;
 }
 
-// Alive and not a zombie that nobody has reaped yet.
-bool running(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' && text[close + 2] != 'X';
+// The program's name as /proc shows it ("ffmpeg" once the decoder has started it).
+std::string commandOf(pid_t pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
 }
 
-// SIGTERM to the renderer alone while ffmpeg decodes its movie: the decoder ends with it, not
-// later, when it next writes to a pipe nobody reads.
+// SIGTERM to the renderer alone while ffmpeg decodes its movie: the decoder ends with it, killed
+// by it, not later, when it next writes to a pipe nobody reads. This test's process takes in the
+// renderer's orphans (a child subreaper), so that it reads how each decoder ended rather than
+// guessing from how soon it is gone.
 TEST(RenderCommandSignals, TheMovieDecoderEndsWithTheRenderer) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   ScratchFolder folder;
   const std::string movie = (folder / "long.mp4").string();
   const ProgramResult made = runProgram(TESSELON_FFMPEG, {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
@@ -213,18 +218,29 @@ TEST(RenderCommandSignals, TheMovieDecoderEndsWithTheRenderer) {
   std::vector<pid_t> decoders;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   // The first decoder counts the frames, writing nothing for long stretches: one that is not
-  // stopped goes on until it next writes.
+  // stopped goes on until it next writes. It is taken once it runs ffmpeg, when the renderer has
+  // its process id.
   while (std::chrono::steady_clock::now() < deadline) {
     decoders = childrenOf(render.pid());
-    if (!decoders.empty()) break;
+    if (!decoders.empty() && commandOf(decoders.front()) == "ffmpeg") break;
+    decoders.clear();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // past the decoder's start
   ASSERT_FALSE(decoders.empty()) << "no decoder was seen";
   ASSERT_EQ(::kill(render.pid(), SIGTERM), 0);
   EXPECT_EQ(render.finish().exitCode, 128 + SIGTERM);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  for (const pid_t decoder : decoders) EXPECT_FALSE(running(decoder)) << "decoder " << decoder << " outlived the renderer";
+  for (const pid_t decoder : decoders) {
+    int status = 0;
+    pid_t reaped;
+    while ((reaped = ::waitpid(decoder, &status, 0)) < 0 && errno == EINTR) {
+    }
+    // ECHILD: the renderer reaped it itself, so it ended before the renderer did.
+    if (reaped < 0 && errno == ECHILD) continue;
+    ASSERT_EQ(reaped, decoder) << std::strerror(errno);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "decoder " << decoder << " outlived the renderer: it ended with status " << status;
+  }
 }
 
 }  // namespace
