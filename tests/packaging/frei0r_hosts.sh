@@ -16,14 +16,22 @@ frei0r_hosts() {
   printf '%s\n' description=check frame_rate_num=25 frame_rate_den=1 width=320 height=240 progressive=1 \
     sample_aspect_num=1 sample_aspect_den=1 display_aspect_num=4 display_aspect_den=3 colorspace=709 \
     >"$out/profile"
-  # melt 7.12 now and then ends with status 0 before its consumer has written a single frame on a
-  # heavily loaded machine; such a run says nothing about the filter, so it is tried once more.
-  local attempt
+  # melt 7.12 now and then, on a heavily loaded machine, ends with status 0 before its consumer
+  # has written a single frame, or waits for that consumer for ever (its main thread alone left,
+  # asleep); such a run says nothing about the filter, so it is tried once more. A run takes about
+  # a second: one still going after two minutes is stopped (timeout signals it by its PID).
+  local attempt status
   for attempt in 1 2; do
-    melt -quiet -profile "$out/profile" "avformat:$out/input.png" in=0 out=1 \
+    status=0
+    timeout -k 10 120 melt -quiet -profile "$out/profile" "avformat:$out/input.png" in=0 out=1 \
       -filter frei0r.tesselon 0=0.6 1=0.45 2=0.3 3=0.08333333 \
-      -consumer "avformat:$out/melt.rgba" f=rawvideo pix_fmt=rgba an=1 real_time=-1
-    [ -s "$out/melt.rgba" ] && break
+      -consumer "avformat:$out/melt.rgba" f=rawvideo pix_fmt=rgba an=1 real_time=-1 || status=$?
+    # 124 and 137: stopped, or killed when it did not stop.
+    case $status in
+      0) [ -s "$out/melt.rgba" ] && break ;;
+      124 | 137) echo "melt was still running after two minutes; stopped" >&2 ;;
+      *) echo "melt failed with status $status" >&2; return 1 ;;
+    esac
   done
 
   gst-launch-1.0 -q videotestsrc num-buffers=2 pattern=zone-plate kx2=20 ky2=20 kt=1 \
