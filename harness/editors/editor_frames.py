@@ -26,11 +26,25 @@ def melt_frames(melt, project, last, module_folder, folder):
     default tracks from rendering their whole length)."""
     output = os.path.join(folder, "melt.raw")
     environment = dict(os.environ, FREI0R_PATH=module_folder)
-    subprocess.run([melt, "-quiet", project, "in=0", f"out={last}", "-consumer", "avformat:" + output,
-                    "f=rawvideo", "pix_fmt=rgba", "an=1"], check=True, env=environment,
-                   stdin=subprocess.DEVNULL, timeout=120)
-    with open(output, "rb") as raw:
-        return raw.read()
+    # melt 7.12 now and then, on a heavily loaded machine, ends before its consumer has written a
+    # frame, or waits for that consumer for ever; such a run says nothing about the filter, so it
+    # is tried once more. A run takes seconds: one still going after two minutes is killed.
+    frames = b""
+    for _ in range(2):
+        if os.path.exists(output):
+            os.remove(output)
+        try:
+            subprocess.run([melt, "-quiet", project, "in=0", f"out={last}", "-consumer", "avformat:" + output,
+                            "f=rawvideo", "pix_fmt=rgba", "an=1"], check=True, env=environment,
+                           stdin=subprocess.DEVNULL, timeout=120)
+        except subprocess.TimeoutExpired:
+            print("melt was still running after two minutes; killed", flush=True)
+            continue
+        with open(output, "rb") as raw:
+            frames = raw.read()
+        if frames:
+            break
+    return frames
 
 
 def renderer_frames(render, ffmpeg, picture, last, options, folder):
