@@ -142,7 +142,8 @@ test('a clip through the effect: keys on a timeline, the paused frame exact and 
   await page.click('#play');
   await page.waitForFunction(() => document.body.dataset.quality === 'draft', { timeout: 30000 });
   assert.equal(await page.$eval('#save', (e) => e.disabled), true);
-  await new Promise((done) => setTimeout(done, 400));
+  // Played on past frame 13, however slowly it plays here, before it is paused.
+  await page.waitForFunction(() => Number(document.body.dataset.frame) > 13, { timeout: 60000 });
   since = await rendersSoFar(page);
   await page.click('#play');
   await settled(page, since);

@@ -17,8 +17,9 @@ export async function openPage(browser, url, { viewport = null, message = null }
   page.consoleMessages = [];
   page.on('console', (entry) => page.consoleMessages.push(entry.text()));
   await page.goto(url);
+  // Three minutes: under 30 busy loops on two cores the page was not ready after one.
   await page.waitForFunction(() => document.body.dataset.ready === 'yes' || document.getElementById('message').className === 'error',
-    { timeout: 60000 });
+    { timeout: 180000 });
   await settled(page, 0);
   const said = await page.$eval('#message', (e) => e.textContent);
   if (message) assert.match(said, message);
@@ -49,7 +50,9 @@ export async function savedPng(page, folder, name = 'tesselon.png') {
   await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: into });
   await page.click('#save');
   const file = join(into, name);
-  for (let i = 0; i < 300 && !(existsSync(file) && !readdirSync(into).some((f) => f.endsWith('.crdownload'))); i++) {
+  // Until the browser has written the whole file; only a download that never ends takes the two minutes.
+  const deadline = Date.now() + 120000;
+  while (!(existsSync(file) && !readdirSync(into).some((f) => f.endsWith('.crdownload'))) && Date.now() < deadline) {
     await new Promise((done) => setTimeout(done, 100));
   }
   await session.detach();
