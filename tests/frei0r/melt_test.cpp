@@ -22,6 +22,9 @@ std::filesystem::path writeProfile(const std::filesystem::path& folder, int32_t 
   return path;
 }
 
+// coreutils' timeout, which every Debian system has.
+const std::string kTimeout = "/usr/bin/timeout";
+
 // melt on a still for frames 0 to last, the filter with the given properties, raw frames out;
 // the consumer renders `threads` frames at once (MLT's real_time = -threads).
 ProgramResult runMelt(const std::filesystem::path& folder, const Image& still, int last,
@@ -34,18 +37,27 @@ ProgramResult runMelt(const std::filesystem::path& folder, const Image& still, i
   const std::vector<std::string> consumer{"-consumer", "avformat:" + (folder / "out.raw").string(), "f=rawvideo",
                                           "pix_fmt=rgba", "an=1", "real_time=-" + std::to_string(threads)};
   arguments.insert(arguments.end(), consumer.begin(), consumer.end());
-  return runWithModule(kMelt, arguments);
+  // Under timeout(1), which stops a run still going after two minutes by its PID (a run takes
+  // seconds): see expectFramesAsRenderer.
+  arguments.insert(arguments.begin(), {"-k", "10", "120", kMelt});
+  return runWithModule(kTimeout, arguments);
 }
+
+// timeout(1)'s status for a program it stopped, or killed when it did not stop.
+bool stoppedByTimeout(int exitCode) { return exitCode == 124 || exitCode == 137; }
 
 void expectFramesAsRenderer(const Image& still, int last, const std::vector<std::string>& properties,
                             const std::vector<std::string>& rendererOptions, int threads = 1) {
   const ScratchFolder scratch;
   // melt 7.12 now and then ends with status 0 before its consumer has written a single frame when
   // the machine is heavily loaded (about one run in a hundred with forty at once, this filter in
-  // the chain); such a run says nothing about the filter, so it is tried once more.
+  // the chain), or waits for that consumer for ever (its main thread alone left, asleep); such a
+  // run says nothing about the filter, so it is tried once more.
   std::vector<Frame> filtered;
   for (int attempt = 0; attempt < 2 && filtered.empty(); ++attempt) {
+    std::filesystem::remove(scratch / "out.raw");
     const ProgramResult run = runMelt(scratch.path(), still, last, properties, threads);
+    if (stoppedByTimeout(run.exitCode)) continue;
     ASSERT_EQ(run.exitCode, 0) << run.err;
     filtered = readRawFrames(scratch / "out.raw", still.width(), still.height());
   }
