@@ -20,6 +20,10 @@ extern char** environ;
 namespace tesselon {
 namespace {
 
+// The name ffmpeg and ffprobe are given for a file: through the file protocol, so that a name
+// such as "concat:a.mkv" or "http:x.ts" is a file in the folder, never a protocol.
+std::string ffmpegInputName(const std::filesystem::path& path) { return "file:" + path.string(); }
+
 // The last line the decoder wrote, trimmed.
 std::string lastLine(std::FILE* messages) {
   if (messages == nullptr) return {};
@@ -168,9 +172,9 @@ Expected<MovieDecodeCheck> checkMovieDecode(const std::filesystem::path& path, i
   std::FILE* messages = std::tmpfile();
   // Decoded as the render decodes them, into ffmpeg's null output; -progress tells the count.
   const std::vector<std::string> arguments{
-      "ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-loglevel", "error", "-noautorotate", "-i", path.string(),
-      "-map", "0:v:0", "-fps_mode", "passthrough", "-frames:v", std::to_string(frames), "-progress", "pipe:1",
-      "-f", "null", "-"};
+      "ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-loglevel", "error", "-noautorotate",
+      "-i", ffmpegInputName(path), "-map", "0:v:0", "-fps_mode", "passthrough", "-frames:v", std::to_string(frames),
+      "-progress", "pipe:1", "-f", "null", "-"};
   pid_t pid = -1;
   const int spawned = spawnFfmpeg(arguments, ends[1], messages, pid);
   ::close(ends[1]);
@@ -213,11 +217,12 @@ Expected<MovieStreamHeader> probeMovie(const std::filesystem::path& path) {
   // (ffprobe has no way to ask for one), from which that format's depth and alpha are read.
   const Finished probed = runToEnd({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                                     "stream=width,height,pix_fmt,nb_frames", "-show_pixel_formats", "-of", "compact",
-                                    "-i", path.string()});
+                                    "-i", ffmpegInputName(path)});
   if (probed.spawned != 0) return fail(needsFfmpeg(path, probed.spawned, "ffprobe"));
-  // "clip.mkv: Invalid data found when processing input" without the name, which is said first.
+  // "file:clip.mkv: Invalid data found when processing input" without the name, said first.
   std::string last = probed.messages.empty() ? "" : probed.messages.back();
-  if (last.rfind(path.string() + ": ", 0) == 0) last.erase(0, path.string().size() + 2);
+  const std::string named = ffmpegInputName(path) + ": ";
+  if (last.rfind(named, 0) == 0) last.erase(0, named.size());
   const std::string said = last.empty() ? "" : " (" + last + ")";
   if (!(WIFEXITED(probed.status) && WEXITSTATUS(probed.status) == 0)) {
     return fail(path.string() + ": not a movie that ffmpeg reads, or corrupt" + said);
@@ -268,7 +273,7 @@ Status MovieReader::start(int64_t first) {
   messages_ = std::tmpfile();
   std::vector<std::string> arguments{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
                                      // The frames as the stream stores them, as OpenImageIO sizes them.
-                                     "-noautorotate", "-i", path_.string(), "-map", "0:v:0",
+                                     "-noautorotate", "-i", ffmpegInputName(path_), "-map", "0:v:0",
                                      // Every frame once, none repeated or dropped for a frame rate.
                                      "-fps_mode", "passthrough"};
   if (first > 0) arguments.insert(arguments.end(), {"-vf", "trim=start_frame=" + std::to_string(first)});

@@ -218,6 +218,35 @@ TEST(RenderVideo, ContainersOnlyFfmpegOpensAreMoviesToo) {
   }
 }
 
+// A movie whose name, given relative to the current folder, reads as one of ffmpeg's protocols
+// ("concat:clip.mkv") is the file of that name, not what the protocol would open (clip.mkv, a
+// different movie here).
+TEST(RenderVideo, AMovieNamedLikeAnFfmpegProtocolIsThatFile) {
+  const ScratchFolder scratch;
+  const fs::path working = fs::current_path();
+  fs::current_path(scratch.path());
+  struct BackToWorkingFolder {
+    fs::path folder;
+    ~BackToWorkingFolder() { fs::current_path(folder); }
+  } back{working};
+  for (const auto& [source, file] : {std::pair{"testsrc2", "file:concat:clip.mkv"}, std::pair{"smptebars", "clip.mkv"}}) {
+    const ProgramResult made = runFfmpeg({"-f", "lavfi", "-i", std::string(source) + "=size=64x36:rate=25", "-frames:v",
+                                          "2", "-c:v", "ffv1", "-pix_fmt", "yuv444p", file});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+  }
+  ProgramResult made = runFfmpeg({"-i", "file:concat:clip.mkv", "-pix_fmt", "rgb24", "-frames:v", "1", "frame.png"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  std::vector<std::string> fromMovie{"concat:clip.mkv", "-o", "movie.####.png", "--frames", "0"};
+  fromMovie.insert(fromMovie.end(), kStill.begin(), kStill.end());
+  const ProgramResult run = runRenderer(fromMovie);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> fromFile{"frame.png", "-o", "file.png"};
+  fromFile.insert(fromFile.end(), kStill.begin(), kStill.end());
+  const ProgramResult reference = runRenderer(fromFile);
+  ASSERT_EQ(reference.exitCode, 0) << reference.err;
+  EXPECT_TRUE(samePixels(readExisting(scratch / "movie.0000.png"), readExisting(scratch / "file.png")));
+}
+
 // A file of such a name that ffmpeg does not read, or one without a picture, is refused with
 // what ffprobe said, in a dry run too, and nothing is written; such a name is no output format.
 TEST(RenderVideo, ContainersOnlyFfmpegOpensThatDoNotReadAreRefused) {
