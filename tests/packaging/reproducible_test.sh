@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Two builds of one commit give the same bytes. The Debian packages are built once more, later
-# and in a folder of another name, and compared with FIRST_DEBS_DIR's; Tesselon.aex is
-# cross-built twice from two copies of the tree in folders of different names. Where two files
-# differ, diffoscope's report of them is printed.
+# Two builds of one commit give the same bytes. The Debian packages are built once more, later,
+# in a folder of another name, with another umask and time zone and in the C.UTF-8 locale, and
+# compared with FIRST_DEBS_DIR's (the packaging tests' one first build, which lintian checked);
+# Tesselon.aex is cross-built twice from two copies of the tree in folders of different names.
+# Where two files differ, diffoscope's report of them is printed.
 # Usage: reproducible_test.sh SOURCE_DIR FIRST_DEBS_DIR WORK_DIR
 set -euo pipefail
 source_dir=$(cd "$1" && pwd) first=$(cd "$2" && pwd)
@@ -22,9 +23,11 @@ same() {
   fi
 }
 
-# The packages, a second time.
+# The packages, a second time: files made private by the umask, clocks fourteen hours ahead of
+# UTC and the locale must not reach the bytes.
 rm -rf "$work/second-build-elsewhere"
-JOBS=$jobs bash "$source_dir/packaging/build-debs.sh" "$source_dir" "$work/second-build-elsewhere" >/dev/null
+(umask 0077 && JOBS=$jobs TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=C.UTF-8 \
+  bash "$source_dir/packaging/build-debs.sh" "$source_dir" "$work/second-build-elsewhere" >/dev/null)
 count=0
 for deb in "$first"/*.deb; do
   same "$deb" "$work/second-build-elsewhere/$(basename "$deb")"
