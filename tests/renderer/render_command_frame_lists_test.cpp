@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -43,50 +41,16 @@ TEST(RenderCommandFrameLists, ALongerListThanTheLimitIsRefusedNamingIt) {
   EXPECT_TRUE(folder.entries().empty());
 }
 
-// Under AddressSanitizer, each allocation's stack is recorded. The asan tests ask for full
-// unwinding (fast_unwind_on_malloc=0 in ASAN_OPTIONS and LSAN_OPTIONS, whose common flags come
-// last), which the leak suppressions of the system's libraries need, and that makes a
-// million-frame dry run (millions of allocations) take minutes where frame-pointer unwinding
-// takes seconds (about 8 times longer, 2026-12-31). Nothing in such a run reaches those
-// libraries, so while this is alive the programs a test starts unwind by frame pointers.
-// Without the sanitizers' variables it changes nothing.
-class FramePointerUnwindingInChildren {
- public:
-  FramePointerUnwindingInChildren() {
-    for (Saved& variable : saved_) {
-      if (const char* options = std::getenv(variable.name)) {
-        variable.value = options;
-        ::setenv(variable.name, (*variable.value + ":fast_unwind_on_malloc=1").c_str(), 1);
-      }
-    }
-  }
-  ~FramePointerUnwindingInChildren() {
-    for (const Saved& variable : saved_) {
-      if (variable.value) ::setenv(variable.name, variable.value->c_str(), 1);
-    }
-  }
-  FramePointerUnwindingInChildren(const FramePointerUnwindingInChildren&) = delete;
-  FramePointerUnwindingInChildren& operator=(const FramePointerUnwindingInChildren&) = delete;
-
- private:
-  struct Saved {
-    const char* name;
-    std::optional<std::string> value;
-  };
-  Saved saved_[2]{{"ASAN_OPTIONS", {}}, {"LSAN_OPTIONS", {}}};
-};
-
 // The longest list allowed goes through every up-front check of its outputs and is listed in
 // full; an existing output among them is found (and said) like any other.
 TEST(RenderCommandFrameLists, TheLongestListAllowedIsCheckedAndListed) {
-  const FramePointerUnwindingInChildren quickAllocations;
   ScratchFolder folder;
   fs::create_directory(folder / "out");
   ASSERT_TRUE(writeImage(variedImage(ImageDepth::Bits8, 4, 4), folder / "out/x.0765432.png"));
   const ProgramResult result = runRenderer(
       {"-o", (folder / "out/x.#######.png").string(), "--frames", "0-" + std::to_string(kMaxFramesInList - 1), "-n"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  // Views into the output rather than a million strings of their own (see above).
+  // Views into the output rather than a million strings of their own.
   std::vector<std::string_view> lines;
   for (std::string_view rest = result.out; !rest.empty();) {
     const size_t end = std::min(rest.find('\n'), rest.size());
