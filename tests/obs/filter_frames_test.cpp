@@ -93,6 +93,11 @@ std::string opaqueDifference(std::vector<uint8_t> got, std::vector<uint8_t> want
   return difference(got, want, width);
 }
 
+// A frame with something drawn on it: the canvas is black until a source is drawn.
+bool drawnOn(const std::vector<uint8_t>& frame) {
+  return std::any_of(frame.begin(), frame.end(), [](uint8_t byte) { return byte != 0; });
+}
+
 struct Setting {
   const char* name;
   uint32_t width, height;
@@ -297,13 +302,17 @@ TEST_F(ObsFilter, SynchronousSourcesAreTheRenderersBytes) {
     {
       PictureSource reference(setting.width, setting.height, swappedRedBlue(expected));
       const Shown shown(reference.source());
-      drawnExpected = canvas.nextFrame(3);
+      drawnExpected = canvas.frameWhere(3, [&](const std::vector<uint8_t>& frame) {
+        return opaqueDifference(frame, swappedRedBlue(expected), setting.width).empty();
+      });
     }
     EXPECT_EQ(opaqueDifference(drawnExpected, swappedRedBlue(expected), setting.width), "");
     PictureSource source(setting.width, setting.height, swappedRedBlue(picture));
     const TileFilter filter(source.source(), withoutLateDrafts(setting.json));
     const Shown shown(source.source());
-    EXPECT_EQ(difference(canvas.nextFrame(3), drawnExpected, setting.width), "");
+    const std::vector<uint8_t> drawn =
+        canvas.frameWhere(3, [&](const std::vector<uint8_t>& frame) { return frame == drawnExpected; });
+    EXPECT_EQ(difference(drawn, drawnExpected, setting.width), "");
   }
 
   // A scene is drawn by OBS itself (in linear light, not exactly the frame's bytes): the filter
@@ -318,10 +327,13 @@ TEST_F(ObsFilter, SynchronousSourcesAreTheRenderersBytes) {
   {
     const Shown shown(obs_scene_get_source(scene));
     frames.show(packedFrame(VIDEO_FORMAT_BGRA, setting.width, setting.height, testPicture(setting.width, setting.height, false)));
-    const std::vector<uint8_t> drawn = swappedRedBlue(canvas.nextFrame(3));
+    const std::vector<uint8_t> drawn = swappedRedBlue(canvas.frameWhere(3, drawnOn));
     const std::vector<uint8_t> expected = renderedByRenderer(drawn, setting.width, setting.height, setting.json);
     const TileFilter filter(obs_scene_get_source(scene), withoutLateDrafts(setting.json));
-    EXPECT_EQ(opaqueDifference(canvas.nextFrame(3), swappedRedBlue(expected), setting.width), "");
+    const std::vector<uint8_t> filtered = canvas.frameWhere(3, [&](const std::vector<uint8_t>& frame) {
+      return opaqueDifference(frame, swappedRedBlue(expected), setting.width).empty();
+    });
+    EXPECT_EQ(opaqueDifference(filtered, swappedRedBlue(expected), setting.width), "");
   }
   obs_scene_release(scene);
 }
@@ -624,14 +636,14 @@ TEST_F(ObsFilter, LargeFramesAndSourcesAreTheRenderersBytes) {
   {
     PictureSource reference(kWidth, kHeight, swappedRedBlue(expected));
     const Shown shown(reference.source());
-    canvas.nextFrame(8);
-    drawnExpected = canvas.nextFrame(2);
+    drawnExpected = canvas.frameWhere(10, drawnOn);
   }
   PictureSource source(kWidth, kHeight, swappedRedBlue(picture));
   const TileFilter filter(source.source(), settings);
   const Shown shown(source.source());
-  canvas.nextFrame(8);
-  EXPECT_EQ(difference(canvas.nextFrame(2), drawnExpected, kWidth), "");
+  const std::vector<uint8_t> drawn =
+      canvas.frameWhere(10, [&](const std::vector<uint8_t>& frame) { return frame == drawnExpected; });
+  EXPECT_EQ(difference(drawn, drawnExpected, kWidth), "");
 }
 
 }  // namespace

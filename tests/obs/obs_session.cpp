@@ -300,6 +300,30 @@ std::vector<uint8_t> Canvas::nextFrame(int skip) {
   return {};
 }
 
+std::vector<uint8_t> Canvas::frameWhere(int skip, const std::function<bool(const std::vector<uint8_t>&)>& wanted) {
+  uint64_t seen;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    seen = count_ + static_cast<uint64_t>(skip);
+  }
+  std::vector<uint8_t> frame;
+  const auto deadline = std::chrono::steady_clock::now() + kFrameWait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    bool fresh = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (count_ > seen) {
+        seen = count_;
+        frame = last_;
+        fresh = true;
+      }
+    }
+    if (fresh && wanted(frame)) return frame;
+    if (!fresh) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return frame;
+}
+
 FrameSource::FrameSource() : source_(obs_source_create("tesselon_test_frames", "frames", nullptr, nullptr)) {
   obs_source_set_async_unbuffered(source_, true);
 }

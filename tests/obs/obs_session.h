@@ -44,6 +44,11 @@ class Canvas {
   ~Canvas();
   // The next frame the canvas renders after this call and `skip` more; empty after a minute.
   std::vector<uint8_t> nextFrame(int skip = 2);
+  // The first frame that is `wanted` among those rendered after this call and `skip` more
+  // (frames drawn before may still be on their way out), however many frames that takes (a
+  // read-back source shows its render some frames late, more on a loaded machine); after a
+  // minute without one, the last frame rendered (empty if none), for the test to report.
+  std::vector<uint8_t> frameWhere(int skip, const std::function<bool(const std::vector<uint8_t>&)>& wanted);
 
  private:
   static void received(void* param, video_data* frame);
