@@ -303,15 +303,15 @@ Expected<ImageHeader> movieHeader(const std::filesystem::path& path, const Image
   Expected<MovieStreamHeader> probed = probeMovie(path);
   if (!probed) return Failure{probed.error()};
   const MovieStreamHeader& stream = probed.value();
-  OIIO::ImageSpec spec(stream.width, stream.height, stream.alpha ? 4 : 3,
+  OIIO::ImageSpec layout(stream.width, stream.height, stream.alpha ? 4 : 3,
                        stream.bitDepth > 8 ? OIIO::TypeDesc::UINT16 : OIIO::TypeDesc::UINT8);
-  if (Status fits = checkHeader(spec, path, options.maxPixels, options.limitSetting); !fits) return Failure{fits.error()};
+  if (Status fits = checkHeader(layout, path, options.maxPixels, options.limitSetting); !fits) return Failure{fits.error()};
   ImageHeader header;
   header.width = stream.width;
   header.height = stream.height;
-  header.channels = spec.nchannels;
-  header.depth = imageDepthOfFileType(spec.format);
-  header.storedType = spec.format.c_str();
+  header.channels = layout.nchannels;
+  header.depth = imageDepthOfFileType(layout.format);
+  header.storedType = layout.format.c_str();
   header.format = "FFmpeg movie";  // as OpenImageIO names its movie reader
   header.movie = true;
   header.frames = stream.frames;
