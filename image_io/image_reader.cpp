@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image_io/channel_mapping.h"
@@ -296,6 +297,19 @@ Expected<Image> readOrThrow(const std::filesystem::path& path, const ImageReadOp
   return image;
 }
 
+// What an image description says of the channels and their type, for an image of the given size
+// from the reader of the given format.
+ImageHeader headerOf(const OIIO::ImageSpec& description, int32_t width, int32_t height, std::string format) {
+  ImageHeader header;
+  header.width = width;
+  header.height = height;
+  header.channels = description.nchannels;
+  header.depth = imageDepthOfFileType(description.format);
+  header.storedType = description.format.c_str();
+  header.format = std::move(format);
+  return header;
+}
+
 // A movie that OpenImageIO does not open, as ffprobe describes it; read as OpenImageIO reads
 // the other movies: 8 bits or 16, alpha when the pixel format has it.
 Expected<ImageHeader> movieHeader(const std::filesystem::path& path, const ImageReadOptions& options) {
@@ -306,13 +320,8 @@ Expected<ImageHeader> movieHeader(const std::filesystem::path& path, const Image
   OIIO::ImageSpec layout(stream.width, stream.height, stream.alpha ? 4 : 3,
                        stream.bitDepth > 8 ? OIIO::TypeDesc::UINT16 : OIIO::TypeDesc::UINT8);
   if (Status fits = checkHeader(layout, path, options.maxPixels, options.limitSetting); !fits) return Failure{fits.error()};
-  ImageHeader header;
-  header.width = stream.width;
-  header.height = stream.height;
-  header.channels = layout.nchannels;
-  header.depth = imageDepthOfFileType(layout.format);
-  header.storedType = layout.format.c_str();
-  header.format = "FFmpeg movie";  // as OpenImageIO names its movie reader
+  // Named as OpenImageIO names its movie reader.
+  ImageHeader header = headerOf(layout, stream.width, stream.height, "FFmpeg movie");
   header.movie = true;
   header.frames = stream.frames;
   return header;
@@ -324,13 +333,7 @@ Expected<ImageHeader> readHeaderOrThrow(const std::filesystem::path& path, const
   if (!opened) return Failure{opened.error()};
   const OIIO::ImageSpec& description = opened.value()->spec();
   const Windows windows = windowsOf(description);
-  ImageHeader header;
-  header.width = windows.width;
-  header.height = windows.height;
-  header.channels = description.nchannels;
-  header.depth = imageDepthOfFileType(description.format);
-  header.storedType = description.format.c_str();
-  header.format = opened.value()->format_name();
+  ImageHeader header = headerOf(description, windows.width, windows.height, opened.value()->format_name());
   header.colorSpace = description.get_string_attribute("oiio:ColorSpace");
   header.movie = description.get_int_attribute("oiio:Movie", 0) != 0;
   if (header.movie) {
