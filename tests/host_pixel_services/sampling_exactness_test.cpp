@@ -67,6 +67,21 @@ TEST_P(SamplerExactness, SixteenBitEqualsCoverageReference) {
 
 INSTANTIATE_TEST_SUITE_P(PositionsAndRadii, SamplerExactness, ::testing::ValuesIn(sampleCases()));
 
+// Each box over an image of the channels' largest values everywhere, then over the pattern.
+template <class Pixel>
+void expectBoxesEqualReference(int64_t side, const std::vector<SampleCase>& boxes, uint64_t full,
+                               const char* largestValues) {
+  for (const bool largest : {true, false}) {
+    TestImage<Pixel> image(side, side);
+    if (largest) image.setBytes(0xFF);
+    else testing::fillPattern(image);
+    for (const SampleCase& c : boxes) {
+      SCOPED_TRACE(::testing::Message() << (largest ? largestValues : "pattern, ") << c);
+      expectReference(image, c, full);
+    }
+  }
+}
+
 // The sampler gathers a box's sums in 64 bits where its widths (2 rx, 2 ry in 1/65536 pixel)
 // bound every sum below 2^64, and in 128 bits beyond. The bound is met first by pixels at the
 // channels' largest values covering the whole box: boxes just inside it, just past it and well
@@ -74,42 +89,21 @@ INSTANTIATE_TEST_SUITE_P(PositionsAndRadii, SamplerExactness, ::testing::ValuesI
 // bits the bound is 2 rx x 2 ry <= (2^64 - 1) / 255^2, about 257 x 257 pixels; at 16 bits
 // (values up to 65535, beyond the host's 32768) (2^64 - 1) / 65535^2, about one pixel by one.
 TEST(SamplerSumWidths, BoxesAroundTheSixtyFourBitBoundEqualTheReference) {
-  struct Box {
-    int64_t x, y, rx, ry;
-  };
-  const Box eightBit[] = {
+  const std::vector<SampleCase> eightBit = {
       {300 * kPx, 300 * kPx, 8421504, 8421504},        // inside: 16843008^2 <= 2^64 / 65025
       {300 * kPx + 77, 300 * kPx, 8421505, 8421505},   // just past
       {300 * kPx, 300 * kPx - 5, 16843008, 8421504},   // twice the bound
       {300 * kPx, 300 * kPx, 16843008, 16843008},      // four times
   };
-  for (const bool largest : {true, false}) {
-    TestImage<PF_Pixel> image(600, 600);
-    if (largest) image.setBytes(0xFF);
-    else testing::fillPattern(image);
-    for (const Box& b : eightBit) {
-      const SampleCase c{b.x, b.y, b.rx, b.ry};
-      SCOPED_TRACE(::testing::Message() << (largest ? "255 everywhere, " : "pattern, ") << c);
-      expectReference(image, c, 255);
-    }
-  }
-  const Box sixteenBit[] = {
+  expectBoxesEqualReference<PF_Pixel>(600, eightBit, 255, "255 everywhere, ");
+  const std::vector<SampleCase> sixteenBit = {
       {4 * kPx, 4 * kPx + kPx / 3, 32769, 0},  // inside: 65538 x 65536 <= 2^64 / 65535^2
       {4 * kPx, 4 * kPx + kPx / 3, 32770, 0},  // just past
       {4 * kPx, 4 * kPx, 32768, 32768},        // inside: 65536^2
       {4 * kPx + 9, 4 * kPx, 32769, 32769},    // just past: 65538^2
       {4 * kPx, 4 * kPx, 3 * kPx, 2 * kPx},    // well past
   };
-  for (const bool largest : {true, false}) {
-    TestImage<PF_Pixel16> image(12, 12);
-    if (largest) image.setBytes(0xFF);
-    else testing::fillPattern(image);
-    for (const Box& b : sixteenBit) {
-      const SampleCase c{b.x, b.y, b.rx, b.ry};
-      SCOPED_TRACE(::testing::Message() << (largest ? "65535 everywhere, " : "pattern, ") << c);
-      expectReference(image, c, 32768);
-    }
-  }
+  expectBoxesEqualReference<PF_Pixel16>(12, sixteenBit, 32768, "65535 everywhere, ");
 }
 
 }  // namespace

@@ -45,6 +45,20 @@ void expectOnlyRendererLines(const std::string& err) {
   }
 }
 
+// Writes `frames` frames of ffmpeg's test source into `movie` with the given encoding, and the
+// movie's frames as ffmpeg decodes them into in.0000.png, in.0001.png, ... of the scratch folder.
+void makeMovieAndItsFrames(const ScratchFolder& scratch, const std::string& movie, int frames,
+                           const std::vector<std::string>& encoding, const char* framePixels) {
+  std::vector<std::string> make{"-f", "lavfi", "-i", "testsrc2=size=176x96:rate=25", "-frames:v",
+                                std::to_string(frames)};
+  make.insert(make.end(), encoding.begin(), encoding.end());
+  make.push_back(movie);
+  ProgramResult made = runFfmpeg(make);
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  made = runFfmpeg({"-i", movie, "-pix_fmt", framePixels, "-start_number", "0", (scratch / "in.%04d.png").string()});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+}
+
 // The effect values of the renders; constant, so that frames differ only where the movie does.
 const std::vector<std::string> kStill{"--rotation", "30", "--tile-size", "12", "--horizontal-scale", "80"};
 
@@ -66,14 +80,7 @@ TEST(RenderVideo, MovieFramesAreTheMoviesOwnFrames) {
     SCOPED_TRACE(c.name);
     const ScratchFolder scratch;
     const std::string movie = (scratch / "clip.mov").string();
-    std::vector<std::string> make{"-f", "lavfi", "-i", "testsrc2=size=176x96:rate=25", "-frames:v", "10"};
-    make.insert(make.end(), c.encoding.begin(), c.encoding.end());
-    make.push_back(movie);
-    ProgramResult made = runFfmpeg(make);
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    // The movie's frames as ffmpeg decodes them, numbered from 0.
-    made = runFfmpeg({"-i", movie, "-pix_fmt", c.framePixels, "-start_number", "0", (scratch / "in.%04d.png").string()});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_NO_FATAL_FAILURE(makeMovieAndItsFrames(scratch, movie, 10, c.encoding, c.framePixels));
 
     // Out of order: the decoder is started again for an earlier frame.
     std::vector<std::string> fromMovie{movie, "-o", (scratch / "movie.####.png").string(), "--frames", "8,1,9"};
@@ -180,13 +187,7 @@ TEST(RenderVideo, ContainersOnlyFfmpegOpensAreMoviesToo) {
     SCOPED_TRACE(c.file);
     const ScratchFolder scratch;
     const std::string movie = (scratch / c.file).string();
-    std::vector<std::string> make{"-f", "lavfi", "-i", "testsrc2=size=176x96:rate=25", "-frames:v", "8"};
-    make.insert(make.end(), c.encoding.begin(), c.encoding.end());
-    make.push_back(movie);
-    ProgramResult made = runFfmpeg(make);
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    made = runFfmpeg({"-i", movie, "-pix_fmt", c.framePixels, "-start_number", "0", (scratch / "in.%04d.png").string()});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_NO_FATAL_FAILURE(makeMovieAndItsFrames(scratch, movie, 8, c.encoding, c.framePixels));
 
     std::vector<std::string> fromMovie{movie, "-o", (scratch / "movie.####.png").string(), "--frames", "6,1,7", "-v"};
     fromMovie.insert(fromMovie.end(), kStill.begin(), kStill.end());
