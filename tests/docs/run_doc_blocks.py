@@ -12,6 +12,9 @@ The convention every page follows:
 - The release build's bin/ folder comes first on PATH (tesselon-render, tesselon-contact-sheet),
   FREI0R_PATH is the built frei0r module's folder and TESSELON_SOURCE the repository's folder.
 - Commands write their files into out/ (of the scratch folder here; git-ignored in a clone).
+- melt is the real one, watched: melt 7.12 now and then waits for ever having written nothing,
+  so a run of it still going after --watch-seconds (180 by default) is stopped and tried once
+  more.
 A block that fails names the page and the line of its opening fence, and shows its output.
 A marker with an empty reason, or one that is not followed by a shell block, is an error too.
 With --list the blocks are listed, with the line of each and whether it runs, and nothing runs.
@@ -127,6 +130,27 @@ def _quote(text):
     return "'" + text.replace("'", "'\\''") + "'"
 
 
+def watched_melt(programs, path, seconds):
+    """Writes into `programs` a melt that runs the real one found on `path` under a time limit,
+    once more when that limit stopped it; nothing when there is no melt."""
+    real = shutil.which("melt", path=path)
+    if real is None:
+        return
+    wrapper = os.path.join(programs, "melt")
+    with open(wrapper, "w", encoding="utf-8") as file:
+        file.write(f"""#!/bin/bash
+# The real melt, stopped when a run is still going after {seconds} s and then tried once more.
+for attempt in 1 2; do
+  timeout --foreground -k 10 {seconds} {_quote(real)} "$@"
+  status=$?
+  if [ "$status" -ne 124 ] && [ "$status" -ne 137 ]; then exit "$status"; fi
+  echo "melt was still running after {seconds} s: stopped (attempt $attempt of 2)" >&2
+done
+exit "$status"
+""")
+    os.chmod(wrapper, 0o755)
+
+
 def tail(text):
     if len(text) <= SHOWN_OUTPUT:
         return text
@@ -136,16 +160,17 @@ def tail(text):
 def run_page(page, blocks, args):
     root = tempfile.mkdtemp(prefix="tesselon-docs-")
     try:
-        names = ("work", "home", "tmp", "state")
-        work, home, tmp, state = (os.path.join(root, name) for name in names)
-        for folder in (work, home, tmp, state):
+        names = ("work", "home", "tmp", "state", "programs")
+        work, home, tmp, state, programs = (os.path.join(root, name) for name in names)
+        for folder in (work, home, tmp, state, programs):
             os.mkdir(folder)
+        path = os.pathsep.join([os.path.abspath(args.bin), os.environ.get("PATH", "/usr/bin:/bin")])
+        watched_melt(programs, path, args.watch_seconds)
         env = dict(os.environ)
         env.update({
             "HOME": home,
             "TMPDIR": tmp,
-            "PATH": os.pathsep.join([os.path.abspath(args.bin),
-                                     os.environ.get("PATH", "/usr/bin:/bin")]),
+            "PATH": os.pathsep.join([programs, path]),
             "FREI0R_PATH": os.path.abspath(args.frei0r),
             "TESSELON_SOURCE": os.path.abspath(args.source),
         })
@@ -201,6 +226,8 @@ def main(argv):
     parser.add_argument("--bin", required=True, help="the release build's bin/ folder")
     parser.add_argument("--frei0r", required=True, help="the built frei0r module's folder")
     parser.add_argument("--timeout", type=int, default=900, help="seconds for the whole page")
+    parser.add_argument("--watch-seconds", type=int, default=180,
+                        help="seconds a run of melt may take before it is stopped and tried again")
     parser.add_argument("--list", action="store_true", help="list the blocks, run nothing")
     args = parser.parse_args(argv[1:])
     page = os.path.relpath(os.path.abspath(args.page), os.path.abspath(args.source))

@@ -110,7 +110,7 @@ CASES = [
 ]
 
 
-def run_runner(text, extra_environment=None):
+def run_runner(text, extra_environment=None, extra_arguments=()):
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "page.md")
         with open(path, "w", encoding="utf-8") as file:
@@ -119,7 +119,7 @@ def run_runner(text, extra_environment=None):
         environment.update(extra_environment or {})
         # The runner names pages relative to the repository; a page outside it is named with
         # ../, so its name ends in page.md either way.
-        result = subprocess.run([sys.executable, RUNNER, path] + RUNNER_ARGUMENTS,
+        result = subprocess.run([sys.executable, RUNNER, path] + RUNNER_ARGUMENTS + list(extra_arguments),
                                 capture_output=True, text=True, env=environment, timeout=120)
         return result.returncode, result.stdout + result.stderr
 
@@ -162,6 +162,24 @@ class RunnerTest(unittest.TestCase):
         if still_running:
             os.kill(pid, signal.SIGKILL)  # a failing run leaves nothing behind either
         self.assertFalse(still_running, f"process {pid} from the block is still running")
+
+    def test_a_melt_that_hangs_is_stopped_and_run_once_more(self):
+        # A melt of the test's own on the PATH: its first run waits for ever, as melt 7.12 now
+        # and then does; its second prints and ends.
+        with tempfile.TemporaryDirectory() as folder:
+            fake = os.path.join(folder, "melt")
+            with open(fake, "w", encoding="utf-8") as file:
+                file.write("#!/bin/bash\n"
+                           'if [ ! -e "$MARKER" ]; then touch "$MARKER"; exec sleep 600; fi\n'
+                           'echo "second run: $*"\n')
+            os.chmod(fake, 0o755)
+            code, output = run_runner(page("""
+                '''sh
+                test "$(melt -version)" = "second run: -version"
+                '''
+                """), {"PATH": folder + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"),
+                       "MARKER": os.path.join(folder, "ran-once")}, ["--watch-seconds", "2"])
+            self.assertEqual(code, 0, output)
 
 
 def _running(pid):
