@@ -1,7 +1,9 @@
 // The fused rows in AVX2 lanes.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <immintrin.h>
 
@@ -20,7 +22,9 @@
 
 namespace tesselon::frame_renderer::avx2 {
 
-#define TESSELON_GATHER_BITS 128  // the gather of kLanes 32-bit words
+#define TESSELON_GATHER_BITS 128     // the gather of kLanes 32-bit words
+#define TESSELON_FLOAT_MIX_BITS 256  // the float mix of two pixels a register
+#define TESSELON_AVX2_MASKS 1        // masks tested by their sign bits: int32 in 128, int64 in 256 bits
 constexpr int kLanes = 4;
 
 #include "frame_renderer/fused_rows_body.h"

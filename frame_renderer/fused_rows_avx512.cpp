@@ -1,7 +1,9 @@
 // The fused rows in AVX-512 (F and BW) lanes.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <immintrin.h>
 

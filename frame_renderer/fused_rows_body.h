@@ -6,10 +6,11 @@
 // arithmetic (engine/tile_arithmetic.h), in this instruction set's copy (steps below) with Lanes
 // as its lane type; lanes that the vector form cannot take are done by that kernel.
 //
-// No include guard: included once per instruction set. The includer has included <cstdint>,
-// <cstring>, "engine/tile_arithmetic.h", "engine/tile_cell_mapping.h", "frame_renderer/fused_rows.h" and
-// "host_pixel_services/area_taps.h" before switching the instruction set, so that their inline
-// functions are compiled for the baseline wherever they are not inlined here.
+// No include guard: included once per instruction set. The includer has included <cstddef>,
+// <cstdint>, <cstring>, <utility>, "engine/tile_arithmetic.h", "engine/tile_cell_mapping.h",
+// "frame_renderer/fused_rows.h" and "host_pixel_services/area_taps.h" before switching the
+// instruction set, so that their inline functions are compiled for the baseline wherever they
+// are not inlined here.
 
 // A batch may span several registers (four doubles on SSE2, sixteen on AVX-512), which GCC notes
 // as an ABI change for functions that pass such vectors; these functions have internal linkage
@@ -52,10 +53,36 @@ inline bool allOf(Mask m) {
 }
 
 inline bool anyOf(Masks m) {
+#if defined(TESSELON_AVX2_MASKS)
+  return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) != 0;
+#else
   Masks folded = m;
   int64_t any = 0;
   for (int i = 0; i < kLanes; ++i) any |= folded[i];
   return any != 0;
+#endif
+}
+
+// Whether any or all lanes of a mask of int32 lanes are set: by their sign bits where the
+// lanes fill a 128-bit register.
+template <typename Mask>
+inline bool anyLane(Mask m) {
+#if defined(TESSELON_AVX2_MASKS)
+  return _mm_movemask_ps(reinterpret_cast<__m128>(m)) != 0;
+#else
+  bool any = false;
+  for (int i = 0; i < kLanes; ++i) any |= m[i] != 0;
+  return any;
+#endif
+}
+
+template <typename Mask>
+inline bool allLanes(Mask m) {
+#if defined(TESSELON_AVX2_MASKS)
+  return _mm_movemask_ps(reinterpret_cast<__m128>(m)) == 0xF;
+#else
+  return allOf(m);
+#endif
 }
 
 inline Doubles asDoubles(Ints v) { return __builtin_convertvector(v, Doubles); }
@@ -111,6 +138,17 @@ inline Words gathered(const uint32_t* base, Ints offsets) {
 #endif
 }
 
+// The words at base + offsets where mask is set, 0 elsewhere (whose offsets are not read).
+inline Words gatheredWhere(const uint32_t* base, Ints offsets, Ints mask) {
+#if TESSELON_GATHER_BITS == 128
+  return reinterpret_cast<Words>(_mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(base),
+                                                          reinterpret_cast<__m128i>(offsets),
+                                                          reinterpret_cast<__m128i>(mask), 4));
+#else
+  return gathered(base, offsets & mask) & reinterpret_cast<Words>(mask);
+#endif
+}
+
 // An 8-bit result from its exact numerator and denominator: rounded to nearest, halves up, and
 // held at 255, as the integer sampler's rounded quotient. Exact for numerators of at most 2^52
 // and denominators below 2^44 with quotients up to 255: a ratio that is not a half lies at
@@ -131,9 +169,28 @@ struct Frame {
   }
 };
 
-// Bilinear samples at the 16.16 positions (x, y) of the lanes in `active` (the others are
-// transparent black): detail::bilinearInteger's 8-bit arithmetic, lane by lane.
-inline Channels bilinearLanes(const Frame& f, Ints x, Ints y, Masks active) {
+// The four taps of bilinear samples at 16.16 positions and their fractions; lanes not active
+// have taps and fractions of 0.
+struct BilinearTapLanes {
+  Words t00, t10, t01, t11;
+  Ints fx, fy;
+};
+
+// The taps of the lanes in `edge` one by one, transparent outside the frame.
+[[gnu::noinline]] void edgeTapsOf(const Frame& f, BilinearTapLanes& t, Ints ix, Ints iy, Ints edge) {
+  for (int i = 0; i < kLanes; ++i) {
+    if (!edge[i]) continue;
+    const int64_t ix0 = ix[i], iy0 = iy[i];
+    const int64_t ix1 = ix0 + (t.fx[i] != 0);
+    const int64_t iy1 = iy0 + (t.fy[i] != 0);
+    t.t00[i] = f.at(ix0, iy0);
+    t.t10[i] = f.at(ix1, iy0);
+    t.t01[i] = f.at(ix0, iy1);
+    t.t11[i] = f.at(ix1, iy1);
+  }
+}
+
+[[gnu::always_inline]] inline BilinearTapLanes bilinearTapsOf(const Frame& f, Ints x, Ints y, Masks active) {
   const Ints fx = (x & 0xFFFF) & narrowed(active);
   const Ints fy = (y & 0xFFFF) & narrowed(active);
   // Where all four taps lie inside the frame they are read without a branch: the offsets of the
@@ -146,45 +203,34 @@ inline Channels bilinearLanes(const Frame& f, Ints x, Ints y, Masks active) {
   const Ints down = fy != 0 ? Ints{} + int32_t(f.width) : Ints{};
   const Ints inside = narrowed(active) & (ix >= 0) & (iy >= 0) & (ix + (right & 1) < int32_t(f.width)) &
                       (iy + (fy != 0 ? Ints{} + 1 : Ints{}) < int32_t(f.height));
-  // In unsigned arithmetic: lanes outside may wrap, and are not used.
-  const Ints first = inside ? reinterpret_cast<Ints>(reinterpret_cast<Words>(iy) * uint32_t(f.width) +
-                                                     reinterpret_cast<Words>(ix))
-                            : Ints{};
-  const Ints across = right & inside;
-  const Ints below = down & inside;
-  Words t00 = gathered(f.input, first);
-  Words t10 = gathered(f.input, first + across);
-  Words t01 = gathered(f.input, first + below);
-  Words t11 = gathered(f.input, first + below + across);
-  const Words kept = reinterpret_cast<Words>(inside);
-  t00 &= kept;
-  t10 &= kept;
-  t01 &= kept;
-  t11 &= kept;
-  const Masks edge = active & ~asWide(inside);
-  if (anyOf(edge)) [[unlikely]] {
-    for (int i = 0; i < kLanes; ++i) {
-      if (!edge[i]) continue;
-      const int64_t ix0 = ix[i], iy0 = iy[i];
-      const int64_t ix1 = ix0 + (fx[i] != 0);
-      const int64_t iy1 = iy0 + (fy[i] != 0);
-      t00[i] = f.at(ix0, iy0);
-      t10[i] = f.at(ix1, iy0);
-      t01[i] = f.at(ix0, iy1);
-      t11[i] = f.at(ix1, iy1);
-    }
-  }
+  // In unsigned arithmetic: lanes outside may wrap, and are not read.
+  const Ints first =
+      reinterpret_cast<Ints>(reinterpret_cast<Words>(iy) * uint32_t(f.width) + reinterpret_cast<Words>(ix));
+  BilinearTapLanes t{gatheredWhere(f.input, first, inside), gatheredWhere(f.input, first + right, inside),
+                     gatheredWhere(f.input, first + down, inside), gatheredWhere(f.input, first + down + right, inside),
+                     fx, fy};
+  const Ints edge = narrowed(active) & ~inside;
+  if (anyLane(edge)) [[unlikely]] edgeTapsOf(f, t, ix, iy, edge);
+  return t;
+}
+
+// Where the four taps have one alpha other than 0 (an opaque picture, away from its edges),
+// the alphas cancel from the quotients: each colour is sum(w c) / 2^32 rounded, halves up, a
+// sum below 2^40 that the power of two scales exactly, and alpha is the taps' own. So the
+// batch needs no division when every lane has such taps. Lanes that sample nothing (outside a
+// cut tile's square, or without a neighbour's sample) have taps of 0 and come out transparent
+// black either way, so they do not send the batch to the divisions.
+inline bool tapsShareAlpha(const BilinearTapLanes& t, Masks active) {
+  const Words alphaDiffers = ((t.t00 ^ t.t10) | (t.t00 ^ t.t01) | (t.t00 ^ t.t11)) & 0xFFu;
+  return allLanes(((alphaDiffers == 0u) & ((t.t00 & 0xFFu) != 0u)) | ~narrowed(active));
+}
+
+// detail::bilinearInteger's 8-bit arithmetic on the taps, lane by lane, in double.
+inline Channels bilinearMixed(const BilinearTapLanes& t, bool sharedAlpha) {
   // Weights are integers summing to 2^32, every product and sum below 2^50: exact in double.
-  const Doubles hx = asDoubles(fx), hy = asDoubles(fy);
+  const Doubles hx = asDoubles(t.fx), hy = asDoubles(t.fy);
   const Doubles gx = 65536.0 - hx, gy = 65536.0 - hy;
-  // Where the four taps have one alpha other than 0 (an opaque picture, away from its edges),
-  // the alphas cancel from the quotients: each colour is sum(w c) / 2^32 rounded, halves up, a
-  // sum below 2^40 that the power of two scales exactly, and alpha is the taps' own. So the
-  // batch needs no division when every lane has such taps. Lanes that sample nothing (outside a
-  // cut tile's square, or without a neighbour's sample) have taps of 0 and come out transparent
-  // black either way, so they do not send the batch to the divisions.
-  const Words alphaDiffers = ((t00 ^ t10) | (t00 ^ t01) | (t00 ^ t11)) & 0xFFu;
-  if (allOf(((alphaDiffers == 0u) & ((t00 & 0xFFu) != 0u)) | ~narrowed(active))) {
+  if (sharedAlpha) {
     Channels sum{};
     auto add = [&sum](Words taps, Doubles weight) {
       const Channels c = channelsOf(taps);
@@ -192,12 +238,12 @@ inline Channels bilinearLanes(const Frame& f, Ints x, Ints y, Masks active) {
       sum.green += weight * c.green;
       sum.blue += weight * c.blue;
     };
-    add(t00, gx * gy);
-    add(t10, hx * gy);
-    add(t01, gx * hy);
-    add(t11, hx * hy);
+    add(t.t00, gx * gy);
+    add(t.t10, hx * gy);
+    add(t.t01, gx * hy);
+    add(t.t11, hx * hy);
     auto rounded = [](Doubles weightedSum) { return truncatedDoubles(weightedSum * 0x1p-32 + 0.5); };
-    return {asDoubles(reinterpret_cast<Ints>(t00 & 0xFFu)), rounded(sum.red), rounded(sum.green),
+    return {asDoubles(reinterpret_cast<Ints>(t.t00 & 0xFFu)), rounded(sum.red), rounded(sum.green),
             rounded(sum.blue)};
   }
   Channels sum{};
@@ -209,16 +255,132 @@ inline Channels bilinearLanes(const Frame& f, Ints x, Ints y, Masks active) {
     sum.green += weightedAlpha * c.green;
     sum.blue += weightedAlpha * c.blue;
   };
-  add(t00, gx * gy);
-  add(t10, hx * gy);
-  add(t01, gx * hy);
-  add(t11, hx * hy);
+  add(t.t00, gx * gy);
+  add(t.t10, hx * gy);
+  add(t.t01, gx * hy);
+  add(t.t11, hx * hy);
   // The alpha sum / 2^32 (exact as a product); no alpha leaves colour sums of 0, which a
   // denominator of 1 keeps at 0.
   const Doubles colourDenominator = sum.alpha > 1.0 ? sum.alpha : splat(1.0);
   return {asDoubles(truncated(atMost(sum.alpha * 0x1p-32 + 0.5, splat(255.0)))),
           roundedRatio(sum.red, colourDenominator), roundedRatio(sum.green, colourDenominator),
           roundedRatio(sum.blue, colourDenominator)};
+}
+
+#if defined(TESSELON_FLOAT_MIX_BITS)
+// The float mix where the taps share one alpha (shared_alpha_mix_steps.h): a register holds the
+// four channels of one pixel (SSE2) or two (AVX2), widened from the taps' bytes in their order
+// (alpha, red, green, blue), and the results go straight into RGBA8888 words.
+using MixFloats = float __attribute__((vector_size(TESSELON_FLOAT_MIX_BITS / 8)));
+using MixInts = int32_t __attribute__((vector_size(TESSELON_FLOAT_MIX_BITS / 8)));
+using MixDoubles = double __attribute__((vector_size(TESSELON_FLOAT_MIX_BITS / 4)));
+#include "frame_renderer/shared_alpha_mix_steps.h"
+
+constexpr int kMixPixels = TESSELON_FLOAT_MIX_BITS / 128;  // pixels per register
+constexpr int kMixRegisters = kLanes / kMixPixels;
+
+#if TESSELON_FLOAT_MIX_BITS == 256
+static_assert(kLanes == 4);
+// Pixels 2 r and 2 r + 1 of the lanes: their taps' channels, and a value of each pixel in its
+// four channels' lanes.
+inline MixFloats mixChannelsOf(Words taps, int r) {
+  const __m128i bytes = reinterpret_cast<__m128i>(taps);
+  return reinterpret_cast<MixFloats>(
+      _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(r == 0 ? bytes : _mm_unpackhi_epi64(bytes, bytes))));
+}
+inline MixFloats mixSpreadOf(Ints value, int r) {
+  const __m256 values = _mm256_castps128_ps256(_mm_cvtepi32_ps(reinterpret_cast<__m128i>(value)));
+  const __m256i lanes = r == 0 ? _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1) : _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+  return reinterpret_cast<MixFloats>(_mm256_permutevar8x32_ps(values, lanes));
+}
+inline bool noneMarked(const MixInts (&marked)[kMixRegisters]) {
+  const __m256i any = reinterpret_cast<__m256i>(marked[0] | marked[1]);
+  return _mm256_testz_si256(any, any) != 0;
+}
+// Each pixel's bits 16 to 23 of its channels, in the order red, green, blue, alpha: bytes 6,
+// 10, 14 and 2 of its 128-bit lane, placed in its word of the four.
+inline Words rgbaWordsOfMix(const MixInts (&m)[kMixRegisters]) {
+  constexpr char z = char(0x80);  // a zero byte
+  const __m256i first = _mm256_shuffle_epi8(reinterpret_cast<__m256i>(m[0]),
+                                            _mm256_setr_epi8(6, 10, 14, 2, z, z, z, z, z, z, z, z, z, z, z, z,  //
+                                                             z, z, z, z, 6, 10, 14, 2, z, z, z, z, z, z, z, z));
+  const __m256i second = _mm256_shuffle_epi8(reinterpret_cast<__m256i>(m[1]),
+                                             _mm256_setr_epi8(z, z, z, z, z, z, z, z, 6, 10, 14, 2, z, z, z, z,  //
+                                                              z, z, z, z, z, z, z, z, z, z, z, z, 6, 10, 14, 2));
+  const __m256i both = _mm256_or_si256(first, second);
+  return reinterpret_cast<Words>(_mm_or_si128(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1)));
+}
+#elif TESSELON_FLOAT_MIX_BITS == 128
+static_assert(kLanes == 2);
+inline __m128i lowWordsOf(Words w) {
+  int64_t bits;
+  std::memcpy(&bits, &w, sizeof bits);
+  return _mm_cvtsi64_si128(bits);
+}
+// Pixel r of the lanes: its taps' channels, and a value of it in its four channels' lanes.
+inline MixFloats mixChannelsOf(Words taps, int r) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i halves = _mm_unpacklo_epi8(lowWordsOf(taps), zero);
+  return reinterpret_cast<MixFloats>(
+      _mm_cvtepi32_ps(r == 0 ? _mm_unpacklo_epi16(halves, zero) : _mm_unpackhi_epi16(halves, zero)));
+}
+inline MixFloats mixSpreadOf(Ints value, int r) {
+  const __m128 values = _mm_cvtepi32_ps(lowWordsOf(reinterpret_cast<Words>(value)));
+  return reinterpret_cast<MixFloats>(r == 0 ? _mm_shuffle_ps(values, values, 0x00) : _mm_shuffle_ps(values, values, 0x55));
+}
+inline bool noneMarked(const MixInts (&marked)[kMixRegisters]) {
+  return _mm_movemask_epi8(reinterpret_cast<__m128i>(marked[0] | marked[1])) == 0;
+}
+// The results as bytes in the taps' order (alpha, red, green, blue), each word then turned by
+// a byte into red, green, blue, alpha.
+inline Words rgbaWordsOfMix(const MixInts (&m)[kMixRegisters]) {
+  const __m128i shorts = _mm_packs_epi32(_mm_srli_epi32(reinterpret_cast<__m128i>(m[0]), 16),
+                                         _mm_srli_epi32(reinterpret_cast<__m128i>(m[1]), 16));
+  const __m128i bytes = _mm_packus_epi16(shorts, shorts);
+  const __m128i turned = _mm_or_si128(_mm_srli_epi32(bytes, 8), _mm_slli_epi32(bytes, 24));
+  const int64_t bits = _mm_cvtsi128_si64(turned);
+  Words words;
+  std::memcpy(&words, &bits, sizeof words);
+  return words;
+}
+#endif
+
+// The mix of taps that share one alpha, as RGBA8888 words: in float, and where a lane is
+// marked (rarely) both registers again with the exact second step.
+inline Words sharedAlphaWords(const BilinearTapLanes& t) {
+  MixInts rounded[kMixRegisters], marked[kMixRegisters];
+  for (int r = 0; r < kMixRegisters; ++r) {
+    const SharedAlphaMix mix = sharedAlphaMix(mixChannelsOf(t.t00, r), mixChannelsOf(t.t10, r),
+                                              mixChannelsOf(t.t01, r), mixChannelsOf(t.t11, r),
+                                              mixSpreadOf(t.fx, r), mixSpreadOf(t.fy, r));
+    rounded[r] = mix.rounded;
+    marked[r] = mix.marked;
+  }
+  if (!noneMarked(marked)) [[unlikely]] {
+    for (int r = 0; r < kMixRegisters; ++r) {
+      rounded[r] = exactSharedAlphaMix(mixChannelsOf(t.t00, r), mixChannelsOf(t.t10, r), mixChannelsOf(t.t01, r),
+                                       mixChannelsOf(t.t11, r), mixSpreadOf(t.fx, r), mixSpreadOf(t.fy, r));
+    }
+  }
+  return rgbaWordsOfMix(rounded);
+}
+#endif
+
+// The channels of RGBA8888 words.
+inline Channels channelsOfRgba(Words w) {
+  return {asDoubles(reinterpret_cast<Ints>(w >> 24)), asDoubles(reinterpret_cast<Ints>(w & 0xFFu)),
+          asDoubles(reinterpret_cast<Ints>((w >> 8) & 0xFFu)), asDoubles(reinterpret_cast<Ints>((w >> 16) & 0xFFu))};
+}
+
+// Bilinear samples at the 16.16 positions (x, y) of the lanes in `active` (the others are
+// transparent black): detail::bilinearInteger's 8-bit arithmetic, lane by lane.
+inline Channels bilinearLanes(const Frame& f, Ints x, Ints y, Masks active) {
+  const BilinearTapLanes t = bilinearTapsOf(f, x, y, active);
+  const bool sharedAlpha = tapsShareAlpha(t, active);
+#if defined(TESSELON_FLOAT_MIX_BITS) && defined(TESSELON_CUT_FLOAT_MIX)
+  if (sharedAlpha) return channelsOfRgba(sharedAlphaWords(t));
+#endif
+  return bilinearMixed(t, sharedAlpha);
 }
 
 // One axis of the area sampler's filter (pixel_services::axisTapsFor) in int32 lanes, for
@@ -400,6 +562,22 @@ inline Words rgbaWords(const Channels& c) {
   return red | green << 8 | blue << 16 | alpha << 24;
 }
 
+// A plain row's samples, straight into RGBA8888 words: where the taps share an alpha, by the
+// float mix of all four channels at once where this instruction set has it.
+template <bool kArea>
+inline Words sampleWords(const Frame& f, Ints x, Ints y, Masks active) {
+  if constexpr (kArea) {
+    return rgbaWords(areaLanes(f, x, y, active));
+  } else {
+    const BilinearTapLanes t = bilinearTapsOf(f, x, y, active);
+    const bool sharedAlpha = tapsShareAlpha(t, active);
+#if defined(TESSELON_FLOAT_MIX_BITS)
+    if (sharedAlpha) return sharedAlphaWords(t);
+#endif
+    return rgbaWords(bilinearMixed(t, sharedAlpha));
+  }
+}
+
 // The mapping of one batch of lanes: columns x0 .. x0 + kLanes - 1 of a row.
 struct LaneCells {
   Doubles lx, cx;  // per column
@@ -435,7 +613,11 @@ inline void storeBatch(const FusedFrame& frame, uint32_t* out, int32_t x0, int32
       words[i] = uint32_t(p.red) | uint32_t(p.green) << 8 | uint32_t(p.blue) << 16 | uint32_t(p.alpha) << 24;
     }
   }
-  std::memcpy(out + x0, &words, sizeof(uint32_t) * std::size_t(count));
+  if (count == kLanes) [[likely]] {
+    std::memcpy(out + x0, &words, sizeof words);
+  } else {
+    std::memcpy(out + x0, &words, sizeof(uint32_t) * std::size_t(count));
+  }
 }
 
 template <bool kArea>
@@ -447,8 +629,7 @@ void plainRow(const FusedFrame& frame, const Frame& f, int32_t y) {
     const int count = int(std::min<int32_t>(kLanes, frame.width - x0));
     const LaneCells cells = cellsOf(*frame.columns, x0, row.lyM01, row.lyM11);
     const LanePositions at = positionsOf(r, cells.u, cells.cx, cells.v, splat(row.cy));
-    const Channels sample = sampleLanes<kArea>(f, at.x, at.y, at.valid);
-    storeBatch(frame, out, x0, y, count, rgbaWords(sample), ~at.valid);
+    storeBatch(frame, out, x0, y, count, sampleWords<kArea>(f, at.x, at.y, at.valid), ~at.valid);
   }
 }
 
