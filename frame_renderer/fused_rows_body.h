@@ -195,8 +195,9 @@ struct BilinearTapLanes {
   const Ints fy = (y & 0xFFFF) & narrowed(active);
   // Where all four taps lie inside the frame they are read without a branch: the offsets of the
   // top-left tap and of the tap to its right and below (0 where the fraction is 0, so that a
-  // sample on the last row or column reads nothing beyond it). Other lanes read pixel 0 here
-  // and are masked; the few active ones among them take the taps one by one.
+  // sample on the last row or column reads nothing beyond it). Other lanes are masked (the
+  // gather leaves them unread, or reads pixel 0 for them where it has no mask); the few active
+  // ones among them take the taps one by one.
   const Ints ix = x >> 16;  // floor
   const Ints iy = y >> 16;
   const Ints right = fx != 0 ? Ints{} + 1 : Ints{};
@@ -326,7 +327,8 @@ inline MixFloats mixChannelsOf(Words taps, int r) {
 }
 inline MixFloats mixSpreadOf(Ints value, int r) {
   const __m128 values = _mm_cvtepi32_ps(lowWordsOf(reinterpret_cast<Words>(value)));
-  return reinterpret_cast<MixFloats>(r == 0 ? _mm_shuffle_ps(values, values, 0x00) : _mm_shuffle_ps(values, values, 0x55));
+  return reinterpret_cast<MixFloats>(r == 0 ? _mm_shuffle_ps(values, values, 0x00)
+                                            : _mm_shuffle_ps(values, values, 0x55));
 }
 inline bool noneMarked(const MixInts (&marked)[kMixRegisters]) {
   return _mm_movemask_epi8(reinterpret_cast<__m128i>(marked[0] | marked[1])) == 0;
@@ -366,21 +368,11 @@ inline Words sharedAlphaWords(const BilinearTapLanes& t) {
 }
 #endif
 
-// The channels of RGBA8888 words.
-inline Channels channelsOfRgba(Words w) {
-  return {asDoubles(reinterpret_cast<Ints>(w >> 24)), asDoubles(reinterpret_cast<Ints>(w & 0xFFu)),
-          asDoubles(reinterpret_cast<Ints>((w >> 8) & 0xFFu)), asDoubles(reinterpret_cast<Ints>((w >> 16) & 0xFFu))};
-}
-
 // Bilinear samples at the 16.16 positions (x, y) of the lanes in `active` (the others are
 // transparent black): detail::bilinearInteger's 8-bit arithmetic, lane by lane.
 inline Channels bilinearLanes(const Frame& f, Ints x, Ints y, Masks active) {
   const BilinearTapLanes t = bilinearTapsOf(f, x, y, active);
-  const bool sharedAlpha = tapsShareAlpha(t, active);
-#if defined(TESSELON_FLOAT_MIX_BITS) && defined(TESSELON_CUT_FLOAT_MIX)
-  if (sharedAlpha) return channelsOfRgba(sharedAlphaWords(t));
-#endif
-  return bilinearMixed(t, sharedAlpha);
+  return bilinearMixed(t, tapsShareAlpha(t, active));
 }
 
 // One axis of the area sampler's filter (pixel_services::axisTapsFor) in int32 lanes, for
