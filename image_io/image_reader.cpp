@@ -164,25 +164,6 @@ Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path&
   const ChannelLayout layout = layoutOf(header);
   const std::size_t dataPixels = std::size_t(header.width) * std::size_t(header.height);
 
-  // OpenImageIO fills the values on this thread; their memory's pages are first taken from the
-  // system on the pool's threads (each first write of a page costs a fault that clears it), so
-  // that the faults of a large image do not all fall on one thread.
-  PixelVector<Stored> block(dataPixels * std::size_t(layout.blockEnd));
-  clearOnThreads(block.data(), block.size() * sizeof(Stored));
-  if (!input.read_image(0, 0, 0, layout.blockEnd, storedType, block.data())) {
-    return corruptImage(path, input.geterror());
-  }
-  PixelVector<Stored> separateAlpha;
-  if (layout.alphaSeparate) {
-    separateAlpha.resize(dataPixels);
-    if (!input.read_image(0, 0, layout.alpha, layout.alpha + 1, storedType, separateAlpha.data())) {
-      return corruptImage(path, input.geterror());
-    }
-  }
-  if (std::string_view(input.format_name()) == "jpeg" && jpegEndsEarly(path)) {
-    return fileFailure(path, "corrupt or truncated image (the JPEG data stops before its end)");
-  }
-
   // A Targa file's alpha type says what its fourth channel is: only type 4 is premultiplied
   // colour; 0 to 2 (no alpha, undefined), 3 (straight) and none (a version 1 file) leave the
   // colour as stored.
@@ -199,6 +180,67 @@ Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path&
   Image image = dataCoversImage ? Image::uncleared(windows.width, windows.height, depthOf<P>())
                                 : Image(windows.width, windows.height, depthOf<P>());
   const std::size_t stride = std::size_t(layout.blockEnd);
+  const std::size_t storedPixelBytes = stride * sizeof(Stored);
+
+  // The host's pixel from the file's values of one pixel (and its alpha when read apart).
+  auto hostPixelOf = [&](const Stored* channels, const Stored* alpha) {
+    T a = opaqueValue<T>();
+    if (alpha != nullptr) {
+      a = T(*alpha);
+    } else if (layout.alpha >= 0) {
+      a = T(channels[layout.alpha]);
+    }
+    T r = T(channels[layout.colour[0]]), g = T(channels[layout.colour[1]]), b = T(channels[layout.colour[2]]);
+    if (premultiplied) {
+      r = unpremultiply(r, a);
+      g = unpremultiply(g, a);
+      b = unpremultiply(b, a);
+    }
+    return hostPixel(r, g, b, a);
+  };
+
+  // Where the data covers the image and alpha comes with the other channels, the file's values
+  // are read into the image's own memory (they take no more room than its pixels) and widened
+  // there; otherwise into a block of their own. OpenImageIO fills them on this thread; their
+  // memory's pages are first taken from the system on the pool's threads (each first write of a
+  // page costs a fault that clears it), so that the faults of a large image do not all fall on
+  // one thread.
+  const bool inPlace = dataCoversImage && !layout.alphaSeparate;
+  PixelVector<Stored> block;
+  std::byte* values = static_cast<std::byte*>(image.data());
+  if (!inPlace) {
+    block.resize(dataPixels * stride);
+    values = reinterpret_cast<std::byte*>(block.data());
+  }
+  clearOnThreads(values, dataPixels * storedPixelBytes);
+  if (!input.read_image(0, 0, 0, layout.blockEnd, storedType, values)) {
+    return corruptImage(path, input.geterror());
+  }
+  PixelVector<Stored> separateAlpha;
+  if (layout.alphaSeparate) {
+    separateAlpha.resize(dataPixels);
+    if (!input.read_image(0, 0, layout.alpha, layout.alpha + 1, storedType, separateAlpha.data())) {
+      return corruptImage(path, input.geterror());
+    }
+  }
+  if (std::string_view(input.format_name()) == "jpeg" && jpegEndsEarly(path)) {
+    return fileFailure(path, "corrupt or truncated image (the JPEG data stops before its end)");
+  }
+
+  if (inPlace) {
+    // Each pixel's values are copied out before its pixel is stored over them and the items of
+    // later pixels.
+    expandInPlace(dataPixels, storedPixelBytes, sizeof(P), [&](std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) {
+        Stored channels[4];
+        std::memcpy(channels, values + k * storedPixelBytes, storedPixelBytes);
+        const P pixel = hostPixelOf(channels, nullptr);
+        std::memcpy(values + k * sizeof(P), &pixel, sizeof pixel);
+      }
+    });
+    return image;
+  }
+  const Stored* stored = block.data();
   // Rows are independent: spread over OpenImageIO's threads, as its own conversions are.
   forEachRow(header.height, [&](int32_t j) {
     const int64_t y = windows.offsetY + j;
@@ -208,20 +250,8 @@ Expected<Image> readPixels(OIIO::ImageInput& input, const std::filesystem::path&
       const int64_t x = windows.offsetX + i;
       if (x < 0 || x >= windows.width) continue;
       const std::size_t index = std::size_t(j) * std::size_t(header.width) + std::size_t(i);
-      const Stored* channels = block.data() + index * stride;
-      T a = opaqueValue<T>();
-      if (layout.alphaSeparate) {
-        a = T(separateAlpha[index]);
-      } else if (layout.alpha >= 0) {
-        a = T(channels[layout.alpha]);
-      }
-      T r = T(channels[layout.colour[0]]), g = T(channels[layout.colour[1]]), b = T(channels[layout.colour[2]]);
-      if (premultiplied) {
-        r = unpremultiply(r, a);
-        g = unpremultiply(g, a);
-        b = unpremultiply(b, a);
-      }
-      row[std::size_t(x)] = hostPixel(r, g, b, a);
+      row[std::size_t(x)] =
+          hostPixelOf(stored + index * stride, layout.alphaSeparate ? separateAlpha.data() + index : nullptr);
     }
   });
   return image;

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image_io/channel_mapping.h"
@@ -109,35 +110,94 @@ enum class AlphaStorage { Straight, Premultiplied, OverBlack };
 // room, zeroed, so that no writer reads past them.
 constexpr std::size_t kWriterSlackBytes = 1024;
 
+// The file's channel values for one host pixel, in the type the writer stores: red, green,
+// blue and (when the file has four channels) alpha.
+template <class T, class P>
+void filePixel(const P& p, AlphaStorage alpha, T* out) {
+  if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>) {
+    fileChannels(alpha == AlphaStorage::OverBlack ? overBlack(p) : p, out);
+  } else {
+    // Float and half files: worked out in float; half is then rounded to nearest, as
+    // OpenImageIO's own conversion rounds, here on every thread rather than on one.
+    float values[4];
+    fileChannels(alpha == AlphaStorage::OverBlack ? overBlack(p) : p, values);
+    if (alpha == AlphaStorage::Premultiplied) {
+      for (int c = 0; c < 3; ++c) values[c] = premultipliedFromStraight(values[c], values[3]);
+    }
+    for (int c = 0; c < 4; ++c) out[c] = T(values[c]);
+  }
+}
+
+// The file's values as the writer takes them: rows packed, the channels of each pixel
+// together. They lie in a buffer of their own, or in the image's own memory (see inPlace).
 template <class T>
-std::vector<T, UnclearedAllocator<T>> fileBuffer(const Image& image, int channels, AlphaStorage alpha) {
+struct FileValues {
+  std::vector<T, UnclearedAllocator<T>> buffer;
+  const T* data = nullptr;
+};
+
+template <class T>
+FileValues<T> fileBuffer(const Image& image, int channels, AlphaStorage alpha) {
   const std::size_t values = image.pixelCount() * std::size_t(channels);
-  std::vector<T, UnclearedAllocator<T>> buffer(values + kWriterSlackBytes / sizeof(T));  // every value set below
-  std::fill(buffer.begin() + std::ptrdiff_t(values), buffer.end(), T(0));
+  FileValues<T> file;
+  file.buffer.resize(values + kWriterSlackBytes / sizeof(T));  // every value set below
+  std::fill(file.buffer.begin() + std::ptrdiff_t(values), file.buffer.end(), T(0));
+  file.data = file.buffer.data();
   const std::size_t width = std::size_t(image.width());
   visitPixels(image, [&](auto pixels) {
     // Rows are independent: spread over OpenImageIO's threads, as its own conversions are.
     forEachRow(image.height(), [&](int32_t y) {
-      T* out = buffer.data() + std::size_t(y) * width * std::size_t(channels);
+      T* out = file.buffer.data() + std::size_t(y) * width * std::size_t(channels);
       for (const auto& p : pixels.subspan(std::size_t(y) * width, width)) {
-        if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>) {
-          T values[4];
-          fileChannels(alpha == AlphaStorage::OverBlack ? overBlack(p) : p, values);
-          for (int c = 0; c < channels; ++c) *out++ = values[c];
-        } else {
-          // Float and half files: worked out in float; half is then rounded to nearest, as
-          // OpenImageIO's own conversion rounds, here on every thread rather than on one.
-          float values[4];
-          fileChannels(alpha == AlphaStorage::OverBlack ? overBlack(p) : p, values);
-          if (alpha == AlphaStorage::Premultiplied) {
-            for (int c = 0; c < 3; ++c) values[c] = premultipliedFromStraight(values[c], values[3]);
-          }
-          for (int c = 0; c < channels; ++c) *out++ = T(values[c]);
-        }
+        T pixel[4];
+        filePixel(p, alpha, pixel);
+        for (int c = 0; c < channels; ++c) *out++ = pixel[c];
       }
     });
   });
-  return buffer;
+  return file;
+}
+
+// Whether the file's values fit where the image's pixels are: four channels as wide as the
+// host's (8-bit, 16-bit or float files of images of the same depth), so that each pixel's
+// values take its own bytes. Rows shorter than the slack kept after a buffer are left to one
+// (a writer may read that far past the last row).
+template <class T>
+bool fitsInPlace(const Image& image, int channels) {
+  return channels == 4 && 4 * sizeof(T) == bytesPerPixel(image.depth()) && image.rowBytes() >= kWriterSlackBytes;
+}
+
+// The file's values made in the image's own memory, each pixel replaced by its own values, on
+// OpenImageIO's threads: no fresh memory to take from the system (and clear) and give back,
+// and no second pass over it. The image's pixels are the file's values afterwards.
+template <class T>
+FileValues<T> inPlace(Image& image, AlphaStorage alpha) {
+  visitPixels(image, [&](auto pixels) {
+    using P = typename decltype(pixels)::value_type;
+    if constexpr (sizeof(P) == 4 * sizeof(T)) {
+      auto* bytes = reinterpret_cast<std::byte*>(pixels.data());
+      const std::size_t width = std::size_t(image.width());
+      forEachRow(image.height(), [&](int32_t y) {
+        std::byte* at = bytes + std::size_t(y) * width * sizeof(P);
+        for (std::size_t x = 0; x < width; ++x, at += sizeof(P)) {
+          P p;
+          std::memcpy(&p, at, sizeof p);
+          T values[4];
+          filePixel(p, alpha, values);
+          std::memcpy(at, values, sizeof values);
+        }
+      });
+    }
+  });
+  FileValues<T> file;
+  file.data = static_cast<const T*>(image.data());
+  return file;
+}
+
+template <class T>
+FileValues<T> fileValues(const Image& image, Image* reusable, int channels, AlphaStorage alpha) {
+  if (reusable != nullptr && fitsInPlace<T>(*reusable, channels)) return inPlace<T>(*reusable, alpha);
+  return fileBuffer<T>(image, channels, alpha);
 }
 
 std::string reasonGiven(const std::string& error) {
@@ -211,9 +271,9 @@ struct WritePlan {
 // The file's values written in one go, or with progress in runs of rows, telling the part done
 // after each (OpenImageIO's own callback comes once per 64 MB of pixels).
 template <class T>
-bool writeValues(OIIO::ImageOutput& output, OIIO::TypeDesc type, const std::vector<T, UnclearedAllocator<T>>& values,
-                 int32_t width, int32_t height, int channels, const std::function<void(float)>& progress) {
-  if (!progress) return output.write_image(type, values.data());
+bool writeValues(OIIO::ImageOutput& output, OIIO::TypeDesc type, const FileValues<T>& values, int32_t width,
+                 int32_t height, int channels, const std::function<void(float)>& progress) {
+  if (!progress) return output.write_image(type, values.data);
   const std::size_t rowValues = std::size_t(width) * std::size_t(channels);
   // A quarter of the rows a run, in whole multiples of 64 rows (OpenEXR's and TIFF's blocks of
   // rows divide it). The TIFF and OpenEXR writers compress the blocks of one call in parallel
@@ -222,13 +282,14 @@ bool writeValues(OIIO::ImageOutput& output, OIIO::TypeDesc type, const std::vect
   const int32_t run = std::max<int32_t>(64, (height / 4 + 63) / 64 * 64);
   for (int32_t y = 0; y < height; y += run) {
     const int32_t end = std::min(height, y + run);
-    if (!output.write_scanlines(y, end, 0, type, values.data() + std::size_t(y) * rowValues)) return false;
+    if (!output.write_scanlines(y, end, 0, type, values.data + std::size_t(y) * rowValues)) return false;
     progress(float(end) / float(height));
   }
   return true;
 }
 
-Status writeThrough(WritePlan& plan, const std::filesystem::path& file, const Image& image,
+// reusable: the image itself when its memory may take the file's values (the caller gives it up).
+Status writeThrough(WritePlan& plan, const std::filesystem::path& file, const Image& image, Image* reusable,
                     const std::filesystem::path& target, const std::function<void(float)>& progress = {}) {
   OIIO::ImageOutput& output = *plan.output;
   if (!output.open(file.string(), plan.header)) {
@@ -238,23 +299,16 @@ Status writeThrough(WritePlan& plan, const std::filesystem::path& file, const Im
   const int channels = plan.header.nchannels;
   const int32_t width = image.width(), height = image.height();
   bool written = false;
+  auto writeAs = [&](auto zero, OIIO::TypeDesc type) {
+    using T = decltype(zero);
+    return writeValues(output, type, fileValues<T>(image, reusable, channels, plan.alpha), width, height, channels,
+                       progress);
+  };
   switch (output.spec().format.basetype) {
-    case OIIO::TypeDesc::UINT8:
-      written = writeValues(output, OIIO::TypeDesc::UINT8, fileBuffer<uint8_t>(image, channels, plan.alpha), width,
-                            height, channels, progress);
-      break;
-    case OIIO::TypeDesc::UINT16:
-      written = writeValues(output, OIIO::TypeDesc::UINT16, fileBuffer<uint16_t>(image, channels, plan.alpha), width,
-                            height, channels, progress);
-      break;
-    case OIIO::TypeDesc::HALF:
-      written = writeValues(output, OIIO::TypeDesc::HALF, fileBuffer<Imath::half>(image, channels, plan.alpha), width,
-                            height, channels, progress);
-      break;
-    default:
-      written = writeValues(output, OIIO::TypeDesc::FLOAT, fileBuffer<float>(image, channels, plan.alpha), width,
-                            height, channels, progress);
-      break;
+    case OIIO::TypeDesc::UINT8: written = writeAs(uint8_t(0), OIIO::TypeDesc::UINT8); break;
+    case OIIO::TypeDesc::UINT16: written = writeAs(uint16_t(0), OIIO::TypeDesc::UINT16); break;
+    case OIIO::TypeDesc::HALF: written = writeAs(Imath::half(0.0f), OIIO::TypeDesc::HALF); break;
+    default: written = writeAs(0.0f, OIIO::TypeDesc::FLOAT); break;
   }
   const std::string writeError = written ? std::string() : reasonGiven(output.geterror());
   clearStackBelow();
@@ -343,7 +397,7 @@ Expected<WritePlan> planWrite(const std::filesystem::path& path, int32_t width, 
   return plan;
 }
 
-Status writeOrThrow(const Image& image, const std::filesystem::path& path, const WriteOptions& options) {
+Status writeOrThrow(const Image& image, Image* reusable, const std::filesystem::path& path, const WriteOptions& options) {
   if (image.empty()) return fileFailure(path, "the image to write has no pixels");
   Expected<WritePlan> plan = planWrite(path, image.width(), image.height(), image.depth(), options);
   if (!plan) return Failure{plan.error()};
@@ -361,7 +415,8 @@ Status writeOrThrow(const Image& image, const std::filesystem::path& path, const
     output.set_ioproxy(&proxy);
     // Through a proxy the name is only what the header records (DPX keeps it): the output's
     // own, not the temporary file's.
-    const Status written = writeThrough(plan.value(), target.value().file.filename(), image, path, options.progress);
+    const Status written =
+        writeThrough(plan.value(), target.value().file.filename(), image, reusable, path, options.progress);
     plan.value().output.reset();  // done with the proxy before it goes
     // The system's reason comes first: the writer's own complaint, if any, follows from it.
     if (const int error = proxy.finish(); error != 0) return lostWrite(error);
@@ -374,7 +429,7 @@ Status writeOrThrow(const Image& image, const std::filesystem::path& path, const
     // In memory nothing but the file-size limit fails a write (or memory itself, which is not
     // told apart): under a limit, a writer that failed or a file that does not read back whole
     // ran into it.
-    const Status written = writeThrough(plan.value(), memory.value().name(), image, path, options.progress);
+    const Status written = writeThrough(plan.value(), memory.value().name(), image, reusable, path, options.progress);
     const bool underLimit = MemoryFile::underFileSizeLimit();
     if (!written && !(underLimit && plan.value().opened)) return written;
     if (underLimit && (!written || !readsBackWhole(plan.value(), memory.value().name()))) return lostWrite(EFBIG);
@@ -440,13 +495,13 @@ Expected<OutputFormat> probeOrThrow(const std::filesystem::path& path, ImageDept
   if (takesCheckedProxy(*plan.value().output)) {
     CheckedFileProxy proxy(memory.value().descriptor(), memory.value().name());
     plan.value().output->set_ioproxy(&proxy);
-    const Status written = writeThrough(plan.value(), path.filename(), probe, path);
+    const Status written = writeThrough(plan.value(), path.filename(), probe, nullptr, path);
     plan.value().output.reset();  // done with the proxy before it goes
     if (const int error = proxy.finish(); error != 0) {
       return fileFailure(path, "cannot try the format (" + std::string(std::strerror(error)) + ")");
     }
     if (!written) return Failure{written.error()};
-  } else if (Status written = writeThrough(plan.value(), memory.value().name(), probe, path); !written) {
+  } else if (Status written = writeThrough(plan.value(), memory.value().name(), probe, nullptr, path); !written) {
     return Failure{written.error()};
   }
   // Read by the format's own reader: the memory file's name has no extension to go by.
@@ -494,7 +549,18 @@ Expected<OutputFormat> probeOutputFormat(const std::filesystem::path& path, Imag
 
 Status writeImage(const Image& image, const std::filesystem::path& path, const WriteOptions& options) {
   try {
-    return writeOrThrow(image, path, options);
+    return writeOrThrow(image, nullptr, path, options);
+  } catch (const std::bad_alloc&) {
+    return fileFailure(path, "not enough memory to write the image");
+  } catch (const std::exception& e) {
+    return fileFailure(path, std::string("cannot write the image (") + e.what() + ")");
+  }
+}
+
+Status writeImage(Image&& image, const std::filesystem::path& path, const WriteOptions& options) {
+  Image given = std::exchange(image, Image());
+  try {
+    return writeOrThrow(given, &given, path, options);
   } catch (const std::bad_alloc&) {
     return fileFailure(path, "not enough memory to write the image");
   } catch (const std::exception& e) {

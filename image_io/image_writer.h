@@ -47,6 +47,10 @@ struct WriteOptions {
 //   temporary file's name, nothing the writer's memory held.
 // Errors read "PATH: reason".
 Status writeImage(const Image& image, const std::filesystem::path& path, const WriteOptions& options = {});
+// The same file from an image the caller gives up: where the file's values take as many bytes
+// as the image's pixels (four channels as wide as the image's own), they are made in its
+// memory rather than in a copy. The image is empty afterwards.
+Status writeImage(Image&& image, const std::filesystem::path& path, const WriteOptions& options = {});
 
 // What a format makes of an image of the given depth, found by writing one pixel with the
 // same settings into a private temporary folder and reading it back.

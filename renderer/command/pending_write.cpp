@@ -13,9 +13,11 @@ PendingWrite::PendingWrite(Image image, std::string target, WriteOptions options
                            bool converted, bool toStdout, std::function<void(float)> reporter)
     : target_(std::move(target)), frame_(frame), times_(times), converted_(converted), reporter_(reporter) {
   options.progress = std::move(reporter);
-  written_ = std::async(std::launch::async, [this, image = std::move(image), options, toStdout] {
+  written_ = std::async(std::launch::async, [this, image = std::move(image), options, toStdout]() mutable {
     const StageClock::time_point start = StageClock::now();
-    Status status = toStdout ? writeRawFrame(STDOUT_FILENO, image, target_) : writeImage(image, target_, options);
+    // Nothing reads the rendered image after its write: the writer may use its memory.
+    Status status =
+        toStdout ? writeRawFrame(STDOUT_FILENO, image, target_) : writeImage(std::move(image), target_, options);
     times_.write = millisecondsSince(start);
     return status;
   });

@@ -1,12 +1,14 @@
 // Images written and read back through every format and depth the renderer claims.
 #include <gtest/gtest.h>
 
+#include <OpenImageIO/half.h>
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
 #include <iterator>
 #include <vector>
 
+#include "image_io/channel_mapping.h"
 #include "image_io/image_reader.h"
 #include "image_io/image_writer.h"
 #include "image_io/jpeg_structure.h"
@@ -48,6 +50,81 @@ TEST(ImageRoundTrip, EveryDepthComesBackExactlyWhereTheFormatHoldsIt) {
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(back.value().depth(), c.read) << c.file;
     EXPECT_TRUE(testing::samePixels(back.value(), image)) << c.file << " " << depthName(c.written);
+  }
+}
+
+// Files large enough that their values, read into the image's own memory, are widened into its
+// pixels in many waves: each layout's pixels come out as the file holds them, every one in its
+// place (three and four channels, grey and alpha, 8 and 16 bits, half and float, straight and
+// premultiplied alpha).
+TEST(ImageRead, LargeFilesOfEveryLayoutComeOutPixelForPixel) {
+  ScratchFolder folder;
+  constexpr int32_t kWidth = 301, kHeight = 211;
+  constexpr std::size_t kPixels = std::size_t(kWidth) * kHeight;
+  auto value = [](std::size_t pixel, int channel) { return uint32_t(pixel * 2654435761u >> 7) + uint32_t(channel) * 977u; };
+
+  {  // float RGB, no alpha: opaque
+    std::vector<float> rgb(kPixels * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = float(value(i / 3, int(i % 3)) % 4096) / 1024.0f - 1.0f;
+    testing::writeRaw(folder / "rgb.exr", OIIO::ImageSpec(kWidth, kHeight, 3, OIIO::TypeDesc::FLOAT), rgb.data(),
+                      OIIO::TypeDesc::FLOAT);
+    Expected<Image> back = readImage(folder / "rgb.exr");
+    ASSERT_TRUE(back) << back.error();
+    auto pixels = back.value().pixels<PF_PixelFloat>();
+    for (std::size_t k = 0; k < kPixels; ++k) {
+      ASSERT_EQ(pixels[k], (PF_PixelFloat{1.0f, rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2]})) << "pixel " << k;
+    }
+  }
+  {  // half RGBA, premultiplied as OpenEXR holds it
+    std::vector<Imath::half> rgba(kPixels * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = Imath::half(float(value(i / 4, int(i % 4)) % 2048) / 1024.0f);
+    testing::writeRaw(folder / "rgba.exr", OIIO::ImageSpec(kWidth, kHeight, 4, OIIO::TypeDesc::HALF), rgba.data(),
+                      OIIO::TypeDesc::HALF);
+    Expected<Image> back = readImage(folder / "rgba.exr");
+    ASSERT_TRUE(back) << back.error();
+    auto pixels = back.value().pixels<PF_PixelFloat>();
+    for (std::size_t k = 0; k < kPixels; ++k) {
+      const float a = rgba[4 * k + 3];
+      const PF_PixelFloat expected{a, straightFromPremultiplied(rgba[4 * k], a),
+                                   straightFromPremultiplied(rgba[4 * k + 1], a),
+                                   straightFromPremultiplied(rgba[4 * k + 2], a)};
+      ASSERT_EQ(pixels[k], expected) << "pixel " << k;
+    }
+  }
+  {  // 8-bit RGB PNG, and 8-bit RGBA TIFF with straight alpha
+    std::vector<uint8_t> rgba(kPixels * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t(value(i / 4, int(i % 4)));
+    std::vector<uint8_t> rgb(kPixels * 3);
+    for (std::size_t k = 0; k < kPixels; ++k) std::copy_n(rgba.begin() + std::ptrdiff_t(4 * k), 3, rgb.begin() + std::ptrdiff_t(3 * k));
+    testing::writeRaw(folder / "rgb.png", OIIO::ImageSpec(kWidth, kHeight, 3, OIIO::TypeDesc::UINT8), rgb.data(),
+                      OIIO::TypeDesc::UINT8);
+    OIIO::ImageSpec straight(kWidth, kHeight, 4, OIIO::TypeDesc::UINT8);
+    straight.attribute("oiio:UnassociatedAlpha", 1);
+    testing::writeRaw(folder / "rgba.tif", straight, rgba.data(), OIIO::TypeDesc::UINT8);
+    Expected<Image> png = readImage(folder / "rgb.png");
+    Expected<Image> tif = readImage(folder / "rgba.tif");
+    ASSERT_TRUE(png) << png.error();
+    ASSERT_TRUE(tif) << tif.error();
+    for (std::size_t k = 0; k < kPixels; ++k) {
+      const uint8_t* p = rgba.data() + 4 * k;
+      ASSERT_EQ(png.value().pixels<PF_Pixel8>()[k], (PF_Pixel8{255, p[0], p[1], p[2]})) << "PNG pixel " << k;
+      ASSERT_EQ(tif.value().pixels<PF_Pixel8>()[k], (PF_Pixel8{p[3], p[0], p[1], p[2]})) << "TIFF pixel " << k;
+    }
+  }
+  {  // 16-bit grey and alpha
+    std::vector<uint16_t> greyAlpha(kPixels * 2);
+    for (std::size_t i = 0; i < greyAlpha.size(); ++i) greyAlpha[i] = uint16_t(value(i / 2, int(i % 2)));
+    OIIO::ImageSpec header(kWidth, kHeight, 2, OIIO::TypeDesc::UINT16);
+    header.alpha_channel = 1;
+    header.attribute("oiio:UnassociatedAlpha", 1);
+    testing::writeRaw(folder / "grey.png", header, greyAlpha.data(), OIIO::TypeDesc::UINT16);
+    Expected<Image> back = readImage(folder / "grey.png");
+    ASSERT_TRUE(back) << back.error();
+    auto pixels = back.value().pixels<PF_Pixel16>();
+    for (std::size_t k = 0; k < kPixels; ++k) {
+      const uint16_t g = hostFromFile16(greyAlpha[2 * k]);
+      ASSERT_EQ(pixels[k], (PF_Pixel16{hostFromFile16(greyAlpha[2 * k + 1]), g, g, g})) << "pixel " << k;
+    }
   }
 }
 

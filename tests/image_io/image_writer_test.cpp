@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "image_io/image_reader.h"
 #include "image_io/sibling_temp_file.h"
 #include "tests/support/image_fixtures.h"
@@ -80,6 +83,55 @@ TEST(WriteImage, FailuresLeaveAnExistingFileAsItWas) {
   Expected<Image> back = readImage(folder / "a.png");
   ASSERT_TRUE(back);
   EXPECT_TRUE(testing::samePixels(back.value(), next));
+}
+
+// An image given up to the writer may have the file's values made in its own memory: the file
+// is byte for byte the one written from a kept image, for every format, depth and alpha storage
+// (straight, premultiplied in OpenEXR, over black), in its own memory or a world's it adopted,
+// written in one go or in runs with progress, and for rows too short for it.
+TEST(WriteImage, AnImageGivenUpGivesTheSameFile) {
+  ScratchFolder folder;
+  struct Case {
+    ImageDepth depth;
+    const char* file;
+    bool halfFloat = false;
+  };
+  const Case cases[] = {
+      {ImageDepth::Bits8, "png"},   {ImageDepth::Bits16, "png"}, {ImageDepth::Float, "png"},
+      {ImageDepth::Bits8, "tif"},   {ImageDepth::Bits16, "tif"}, {ImageDepth::Float, "tif"},
+      {ImageDepth::Bits8, "exr"},   {ImageDepth::Bits16, "exr"}, {ImageDepth::Float, "exr"},
+      {ImageDepth::Float, "exr", true}, {ImageDepth::Bits8, "jpg"}, {ImageDepth::Float, "jpg"},
+  };
+  for (const Case& c : cases) {
+    for (const int32_t width : {300, 40}) {
+      for (const bool adopted : {false, true}) {
+        for (const bool withProgress : {false, true}) {
+          const std::string name = std::string(depthName(c.depth)) + (c.halfFloat ? "-half" : "") + "-" +
+                                   std::to_string(width) + (adopted ? "-adopted" : "") +
+                                   (withProgress ? "-progress" : "");
+          WriteOptions options;
+          options.halfFloat = c.halfFloat;
+          float told = 0.0f;
+          if (withProgress) options.progress = [&told](float part) { told = part; };
+          const Image kept = testing::variedImage(c.depth, width, 70);
+          ASSERT_TRUE(writeImage(kept, folder / ("kept-" + name + "." + c.file), options)) << name << c.file;
+          Image given = kept;
+          if (adopted) {
+            auto owner = std::make_shared<Image>(kept);
+            given = Image::adopting(width, 70, c.depth, owner->data(), owner);
+          }
+          ASSERT_TRUE(writeImage(std::move(given), folder / ("given-" + name + "." + c.file), options));
+          EXPECT_TRUE(given.empty()) << name << c.file;
+          EXPECT_EQ(testing::readBytes(folder / ("given-" + name + "." + c.file)),
+                    testing::readBytes(folder / ("kept-" + name + "." + c.file)))
+              << name << "." << c.file;
+          if (withProgress) {
+            EXPECT_EQ(told, 1.0f) << name << c.file;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(ProbeOutputFormat, TellsWritableNamesBeforeAnyWork) {
