@@ -131,12 +131,19 @@ TEST(RenderCommandSkipExisting, FinishesARenderKilledOutright) {
   ASSERT_TRUE(sawTemp) << "no temporary file appeared";
   ASSERT_EQ(::kill(killed.pid(), SIGKILL), 0);
   EXPECT_EQ(killed.finish().exitCode, -1);
+  // The second frame is written while the first is: by the time of the kill it may have left a
+  // temporary file too.
+  std::size_t left = 0;
+  for (const std::string& name : scene.entries()) left += tempFileTarget(name).has_value() ? 1 : 0;
+  ASSERT_GE(left, 1u);
 
   const ProgramResult status = runRenderer(with(arguments, {"--frame-status"}));
-  EXPECT_NE(status.out.find("left as temporary files: 1\n"), std::string::npos) << status.out;
+  EXPECT_NE(status.out.find("left as temporary files: " + std::to_string(left) + "\n"), std::string::npos)
+      << status.out;
   const ProgramResult resumed = runRenderer(with(arguments, {"--skip-existing"}));
   ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
-  EXPECT_NE(resumed.err.find("removed 1 left-over temporary file"), std::string::npos) << resumed.err;
+  EXPECT_NE(resumed.err.find("removed " + std::to_string(left) + " left-over temporary file"), std::string::npos)
+      << resumed.err;
   EXPECT_EQ(scene.entries(), (std::vector<std::string>{"out.0001.png", "out.0002.png"}));
 }
 
