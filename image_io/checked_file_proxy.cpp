@@ -1,5 +1,6 @@
 #include "image_io/checked_file_proxy.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@ CheckedFileProxy::CheckedFileProxy(int fd, const std::string& name) : IOProxy(na
 
 void CheckedFileProxy::writeAt(const void* buffer, size_t size, int64_t offset) const {
   const char* bytes = static_cast<const char*>(buffer);
+  const int64_t from = offset;
   while (size > 0 && firstError_.load() == 0) {
     const ssize_t written = ::pwrite(fd_, bytes, size, off_t(offset));
     if (written < 0) {
@@ -34,6 +36,13 @@ void CheckedFileProxy::writeAt(const void* buffer, size_t size, int64_t offset) 
       return;
     }
     bytes += written, size -= size_t(written), offset += written;
+  }
+  // The file is flushed to disk before it replaces the target: the system is asked to start
+  // writing these bytes out now, while the writer makes the next ones, so that the flush at
+  // the end waits for little more than the last of them. Only a request (it may not be
+  // taken, as in memory): the flush reports any failure.
+  if (firstError_.load() == 0 && offset > from) {
+    (void)::sync_file_range(fd_, from, offset - from, SYNC_FILE_RANGE_WRITE);
   }
 }
 

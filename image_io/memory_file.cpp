@@ -1,5 +1,6 @@
 #include "image_io/memory_file.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -60,6 +61,8 @@ int MemoryFile::copyTo(int fd) const {
       if (put == 0) return ENOSPC;
       done += put;
     }
+    // The target is flushed to disk at the end: its writing out begins as it is copied.
+    (void)::sync_file_range(fd, at, got, SYNC_FILE_RANGE_WRITE);
     at += got;
   }
   return 0;
