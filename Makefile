@@ -50,7 +50,7 @@ FUZZ_SECONDS ?= 25
 test-fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
-	bash scripts/run-fuzzers.sh $(FUZZ_SECONDS)
+	FUZZ_JOBS=$(JOBS) bash scripts/run-fuzzers.sh $(FUZZ_SECONDS)
 
 # Line and branch coverage of the release tests in an unoptimised gcc --coverage build, reported
 # per folder by Debian's gcovr: the table in build/coverage/summary.txt, every file's annotated
