@@ -76,7 +76,7 @@ int hardwareThreads() {
 FrameRenderer::FrameRenderer(unsigned width, unsigned height, int threads)
     : width_(checkedSide(width)),
       height_(checkedSide(height)),
-      input_(checkedPixelCount(width, height)),
+      input_(checkedPixelCount(width, height) + frame_renderer::kInputPadding),
       workers_(std::max(threads, 1)),
       framePath_(frame_renderer::framePathFromEnvironment()),
       columns_(width_) {}
@@ -97,7 +97,7 @@ void FrameRenderer::render(const FrameValues& values, const uint32_t* in, uint32
   const TileRenderPlan plan = planTileRender(inputs, portableMathFunctions());
 
   const std::size_t width = static_cast<std::size_t>(width_);
-  const std::size_t frameBytes = input_.size() * sizeof(uint32_t);
+  const std::size_t frameBytes = std::size_t(width_) * std::size_t(height_) * sizeof(uint32_t);
   switch (plan.mode) {
     case TileRenderMode::ClearOutput:
       std::memset(out, 0, frameBytes);

@@ -38,10 +38,16 @@ class ColumnTerms {
   std::vector<double> terms_;
 };
 
+// The pixels past the end of a fused frame's input that the rows may read (and weigh by 0): the
+// area sampler reads each row of a box four pixels at a time.
+inline constexpr std::size_t kInputPadding = 3;
+
 struct FusedFrame {
   const TileMapRecord* record;  // the plan's; its sampler renders the lanes handed back
   TileKernel kernel;
-  const Pixel8* input;    // width x height pixels in the engine's order, rows packed
+  // width x height pixels in the engine's order, rows packed, and kInputPadding readable pixels
+  // after them
+  const Pixel8* input;
   uint32_t* output;       // width x height RGBA8888 pixels, rows packed; not the input's memory
   int32_t width;
   int32_t height;

@@ -149,6 +149,56 @@ inline Words gatheredWhere(const uint32_t* base, Ints offsets, Ints mask) {
 #endif
 }
 
+// Where a lane's four pixels of a row are read by one load and turned into four columns of
+// lanes, rather than gathered column by column: SSE2 and AVX2 (two and four lanes).
+constexpr bool kRowLoads = kLanes <= 4;
+
+using FourWords = uint32_t __attribute__((vector_size(4 * sizeof(uint32_t))));
+
+// Four words of each of `lanes` lanes turned into four words of lanes (column k in across[k]):
+// word by word, and by shuffles for two and four lanes. W, the lanes' word type, is a parameter
+// so that only the form for this file's lane count is compiled.
+template <int lanes, class W>
+struct Transposed {
+  static void into(const FourWords (&lane)[lanes], W (&across)[4]) {
+    for (int k = 0; k < 4; ++k) {
+      for (int i = 0; i < lanes; ++i) across[k][i] = lane[i][k];
+    }
+  }
+};
+
+template <class W>
+struct Transposed<2, W> {
+  static void into(const FourWords (&lane)[2], W (&across)[4]) {
+    across[0] = __builtin_shufflevector(lane[0], lane[1], 0, 4);
+    across[1] = __builtin_shufflevector(lane[0], lane[1], 1, 5);
+    across[2] = __builtin_shufflevector(lane[0], lane[1], 2, 6);
+    across[3] = __builtin_shufflevector(lane[0], lane[1], 3, 7);
+  }
+};
+
+template <class W>
+struct Transposed<4, W> {
+  static void into(const FourWords (&lane)[4], W (&across)[4]) {
+    const FourWords low01 = __builtin_shufflevector(lane[0], lane[1], 0, 4, 1, 5);
+    const FourWords high01 = __builtin_shufflevector(lane[0], lane[1], 2, 6, 3, 7);
+    const FourWords low23 = __builtin_shufflevector(lane[2], lane[3], 0, 4, 1, 5);
+    const FourWords high23 = __builtin_shufflevector(lane[2], lane[3], 2, 6, 3, 7);
+    across[0] = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
+    across[1] = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+    across[2] = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+    across[3] = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+  }
+};
+
+// The four pixels base[start + k], k = 0 .. 3, of each lane, as four words of lanes (column k
+// in across[k]): one 16-byte load per lane, then a transpose.
+inline void fourAcross(const uint32_t* base, Ints start, Words (&across)[4]) {
+  FourWords lane[kLanes];
+  for (int i = 0; i < kLanes; ++i) std::memcpy(&lane[i], base + start[i], sizeof(FourWords));
+  Transposed<kLanes, Words>::into(lane, across);
+}
+
 // An 8-bit result from its exact numerator and denominator: rounded to nearest, halves up, and
 // held at 255, as the integer sampler's rounded quotient. Exact for numerators of at most 2^52
 // and denominators below 2^44 with quotients up to 255: a ratio that is not a half lies at
@@ -382,9 +432,9 @@ struct AxisLanes {
   Ints first, span, firstWeight, lastWeight;
 
   // The weight of pixel first + k, 0 past the last.
-  Doubles weight(int k) const {
-    if (k == 0) return asDoubles(firstWeight);
-    return asDoubles(span == k ? lastWeight : (span > k ? Ints{} + 65536 : Ints{}));
+  Ints weight(int k) const {
+    if (k == 0) return firstWeight;
+    return span == k ? lastWeight : (span > k ? Ints{} + 65536 : Ints{});
   }
 };
 
@@ -402,6 +452,35 @@ inline AxisLanes axisLanesOf(Ints position, int32_t radius) {
   return {position >> 16, Ints{} + 1, 65536 - fraction, fraction};
 }
 
+// The colours of area samples whose weighing taps all lie inside the frame and share one alpha
+// A other than 0 (an opaque picture, away from its edges): the alpha sum is A x the box's whole
+// weight, so A cancels from the colours' quotients, each colour is sum(w c) / total rounded, and
+// the alpha is A itself. A row's sums of weight x colour stay below 4 x 65536 x 255 < 2^26, so
+// they are summed in int32 lanes and weighed by the row in double once per row: sums below 2^44,
+// exact. The caller has checked the alphas; lanes that sample nothing have taps of 0 and A = 0,
+// and come out transparent black, as in the general sums.
+inline Channels sharedAlphaAreaLanes(const Words (&taps)[4][4], const Ints (&wx)[4], const Doubles (&wy)[4],
+                                     int rows, int columns, Words alpha, double total) {
+  Doubles red{}, green{}, blue{};
+  for (int j = 0; j < 4; ++j) {
+    if (j >= rows) break;
+    Ints rowRed{}, rowGreen{}, rowBlue{};
+    for (int k = 0; k < 4; ++k) {
+      if (k >= columns) break;
+      const Words tap = taps[j][k];
+      rowRed += reinterpret_cast<Ints>((tap >> 8) & 0xFFu) * wx[k];
+      rowGreen += reinterpret_cast<Ints>((tap >> 16) & 0xFFu) * wx[k];
+      rowBlue += reinterpret_cast<Ints>(tap >> 24) * wx[k];
+    }
+    red += asDoubles(rowRed) * wy[j];
+    green += asDoubles(rowGreen) * wy[j];
+    blue += asDoubles(rowBlue) * wy[j];
+  }
+  const Doubles denominator = splat(total);
+  return {asDoubles(reinterpret_cast<Ints>(alpha)), roundedRatio(red, denominator), roundedRatio(green, denominator),
+          roundedRatio(blue, denominator)};
+}
+
 // Area samples with at most four pixels on each axis (fusedRowsTake): sampleBox's integer sums,
 // which stay below 2^52 and so are exact in double, lane by lane. Lanes whose positions reach
 // 2^30 in magnitude take their taps one by one.
@@ -413,10 +492,12 @@ inline Channels areaLanes(const Frame& f, Ints x, Ints y, Masks active) {
   const Ints near = narrowed(active) & (x < kNear) & (x > -kNear) & (y < kNear) & (y > -kNear);
   const AxisLanes tx = axisLanesOf(near ? x : Ints{}, xRadius);
   const AxisLanes ty = axisLanesOf(near ? y : Ints{}, yRadius);
+  Ints weightX[kTaps];
   Doubles wx[kTaps], wy[kTaps];
   for (int k = 0; k < kTaps; ++k) {
-    wx[k] = tx.weight(k);
-    wy[k] = ty.weight(k);
+    weightX[k] = tx.weight(k);
+    wx[k] = asDoubles(weightX[k]);
+    wy[k] = asDoubles(ty.weight(k));
   }
   // Taps read only as far as some lane's box reaches, on each axis: a box of a pixel and a bit
   // (the radii of full quality at scales a little above 100 %) touches three pixels or four, a
@@ -427,26 +508,67 @@ inline Channels areaLanes(const Frame& f, Ints x, Ints y, Masks active) {
   const int columns = farLanes ? kTaps : 2 + int(anyOf(asWide(tx.span >= 2))) + int(anyOf(asWide(tx.span >= 3)));
   const int rows = farLanes ? kTaps : 2 + int(anyOf(asWide(ty.span >= 2))) + int(anyOf(asWide(ty.span >= 3)));
   Words taps[kTaps][kTaps];
+  // Over the taps that weigh and lie inside the frame: the bits set in any one's word and those
+  // set in all, whose alpha bytes agree where all those taps have one alpha.
+  Words anyBits{}, allBits = ~Words{};
   for (int j = 0; j < kTaps; ++j) {
     if (j >= rows) break;
     const Ints row = ty.first + j;
     const Ints rowInside = near & narrowed(wy[j] != 0.0) & (row >= 0) & (row < int32_t(f.height));
+    Words rowTaps[kTaps];
+    if constexpr (kRowLoads) {
+      // Each lane's four pixels of the row in one load, from its first column; lanes whose row
+      // lies outside or whose box starts right of the frame read pixel 0 and are masked below.
+      const Ints loadable = rowInside & (tx.first >= 0) & (tx.first < int32_t(f.width));
+      // In unsigned arithmetic: lanes outside may wrap, and read pixel 0 instead.
+      const Ints start = loadable ? reinterpret_cast<Ints>(reinterpret_cast<Words>(row) * uint32_t(f.width) +
+                                                           reinterpret_cast<Words>(tx.first))
+                                  : Ints{};
+      fourAcross(f.input, start, rowTaps);
+      // A box that starts left of the frame: its lane's pixels one by one.
+      const Ints leftEdge = rowInside & (tx.first < 0);
+      if (anyOf(asWide(leftEdge))) [[unlikely]] {
+        for (int i = 0; i < kLanes; ++i) {
+          if (!leftEdge[i]) continue;
+          for (int k = 0; k < kTaps; ++k) rowTaps[k][i] = f.at(int64_t{tx.first[i]} + k, row[i]);
+        }
+      }
+    }
     for (int k = 0; k < kTaps; ++k) {
       if (k >= columns) break;
       const Ints column = tx.first + k;
-      const Ints inside = rowInside & narrowed(wx[k] != 0.0) & (column >= 0) &
-                          (column < int32_t(f.width));
-      // In unsigned arithmetic: lanes outside may wrap, and read pixel 0 instead.
-      const Ints offset = inside ? reinterpret_cast<Ints>(reinterpret_cast<Words>(row) * uint32_t(f.width) +
-                                                          reinterpret_cast<Words>(column))
-                                 : Ints{};
-      taps[j][k] = gathered(f.input, offset) & reinterpret_cast<Words>(inside);
+      const Ints inside = rowInside & (weightX[k] != 0) & (column >= 0) & (column < int32_t(f.width));
+      const Words kept = reinterpret_cast<Words>(inside);
+      if constexpr (kRowLoads) {
+        taps[j][k] = rowTaps[k] & kept;
+      } else {
+        // In unsigned arithmetic: lanes outside may wrap, and read pixel 0 instead.
+        const Ints offset = inside ? reinterpret_cast<Ints>(reinterpret_cast<Words>(row) * uint32_t(f.width) +
+                                                            reinterpret_cast<Words>(column))
+                                   : Ints{};
+        taps[j][k] = gathered(f.input, offset) & kept;
+      }
+      anyBits |= taps[j][k];
+      allBits &= taps[j][k] | ~kept;
     }
   }
   const double denominatorX = xRadius > 0 ? 2.0 * xRadius : 65536.0;
   const double denominatorY = yRadius > 0 ? 2.0 * yRadius : 65536.0;
-  Doubles total = splat(denominatorX * denominatorY);
 
+  if (!farLanes) {
+    // The shared alpha's sums where every lane that samples has all the pixels of its box
+    // inside the frame (so every tap that weighs was read and compared above) and one alpha
+    // other than 0 in those taps.
+    const Words alpha = anyBits & 0xFFu;
+    const Ints boxInside = (tx.first >= 0) & (tx.first + tx.span < int32_t(f.width)) & (ty.first >= 0) &
+                           (ty.first + ty.span < int32_t(f.height));
+    const Ints shared = boxInside & (alpha == (allBits & 0xFFu)) & (alpha != 0u);
+    if (allOf(shared | ~near)) {
+      return sharedAlphaAreaLanes(taps, weightX, wy, rows, columns, alpha, denominatorX * denominatorY);
+    }
+  }
+
+  Doubles total = splat(denominatorX * denominatorY);
   if (farLanes) [[unlikely]] {
     for (int i = 0; i < kLanes; ++i) {
       if (!far[i]) continue;

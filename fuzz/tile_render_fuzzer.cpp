@@ -2,9 +2,9 @@
 // runs the planned kernel at arbitrary pixel positions of every depth. The sanitizers turn
 // any undefined conversion of a sample position into a crash, and each pixel is also rendered
 // by the kernels' one-axis reference: any difference in the result or the pixel's bytes stops
-// the run. At 8 bits a small whole frame with the same values is also rendered by the frame
-// renderer on the per-pixel path and on every fused path the processor has: any difference in
-// the frame's bytes stops the run too.
+// the run. At 8 bits a small whole frame of noise (every alpha, or blocks of one alpha) with the
+// same values is also rendered by the frame renderer on the per-pixel path and on every fused
+// path the processor has: any difference in the frame's bytes stops the run too.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -58,16 +58,26 @@ Ratio ratioFrom(FuzzedDataProvider& data) {
   return {data.ConsumeIntegralInRange(1, 16), data.ConsumeIntegralInRange(1u, 16u)};
 }
 
-// The frame renderer's paths on one frame of noise (every alpha) with the values of the plan.
+// The frame renderer's paths on one frame of noise with the values of the plan.
 void compareFramePaths(FuzzedDataProvider& data, const TileRenderInputs& in) {
   using frame_renderer::FramePath;
   const int32_t width = data.ConsumeIntegralInRange(1, 48);
   const int32_t height = data.ConsumeIntegralInRange(1, 24);
   uint64_t state = data.ConsumeIntegral<uint64_t>();
+  // Every alpha, or one alpha in each block of a fuzzed size (one block: the whole frame), where
+  // the samplers' taps share their alpha and the paths that cancel it are taken.
+  const bool blocksOfOneAlpha = data.ConsumeBool();
+  const int32_t blockSide = data.ConsumeIntegralInRange(1, 48);
+  const uint32_t blockAlphas[] = {255, 255, 128, 1, 0};
   std::vector<uint32_t> input(std::size_t(width) * std::size_t(height));
-  for (uint32_t& pixel : input) {
+  for (std::size_t i = 0; i < input.size(); ++i) {
     state = state * 6364136223846793005ull + 1442695040888963407ull;
-    pixel = uint32_t(state >> 32);
+    input[i] = uint32_t(state >> 32);
+    if (blocksOfOneAlpha) {
+      const uint32_t blockX = uint32_t(int32_t(i) % width / blockSide);
+      const uint32_t blockY = uint32_t(int32_t(i) / width / blockSide);
+      input[i] = (input[i] & 0x00ffffffu) | blockAlphas[(blockX * 7919u + blockY * 3u) % 5] << 24;
+    }
   }
   FrameValues values;
   values.params = in.paramValues;

@@ -1,8 +1,9 @@
 // Every frame path this processor has renders the bytes of the per-pixel path (the kernels
 // through the iterator and the sampler, as a host runs them): for a table of settings (both
 // kernels, with and without overlap, turns, mirrors, small and large scales, pixel aspects, both
-// samplers, scales so small that positions leave the int32 range) on frames of the test pattern
-// and of noise with every alpha, from one pixel and odd widths to an 8K frame; and in place.
+// samplers, scales so small that positions leave the int32 range) on frames of the test pattern,
+// of noise with every alpha and of noise in blocks of one alpha, from one pixel and odd widths
+// to an 8K frame; and in place.
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -29,7 +30,7 @@ constexpr double turn(double degrees) { return degrees / 360.0; }
 constexpr double kTile = 3.0 / 23.0;  // 10 %
 constexpr double kSquare = 0.5;
 
-enum class Input { Pattern, Noise, EvenAlphaNoise };
+enum class Input { Pattern, Noise, EvenAlphaNoise, EvenAlphaExtremes };
 
 struct PathCase {
   const char* name;
@@ -87,6 +88,14 @@ const std::vector<PathCase>& pathCases() {
        Input::EvenAlphaNoise},
       {"blocks of one alpha drafted with overlap", {scale(90), scale(120), kTile, turn(-20), 1, 1, kSquare}, 193,
        111, Input::EvenAlphaNoise},
+      {"blocks of one alpha in full quality", {scale(120), scale(120), kTile, turn(30), 1, 0, kSquare}, 193, 111,
+       Input::EvenAlphaNoise},
+      // 71 %: the widest boxes the fused rows take (a radius just under 1.5 pixels), so the
+      // largest sums, on colours at the ends of the range.
+      {"blocks of one alpha at the widest fused boxes", {scale(71), scale(71), kTile, turn(30), 1, 0, kSquare}, 193,
+       111, Input::EvenAlphaExtremes},
+      {"blocks of one alpha at the widest fused boxes plain", {scale(72), scale(71), kTile, turn(-40), 0, 0, kSquare},
+       193, 111, Input::EvenAlphaExtremes},
       {"one pixel", {scale(120), scale(120), kTile, turn(30), 1, 0, kSquare}, 1, 1},
       {"one column", {scale(120), scale(120), kTile, turn(30), 1, 1, kSquare}, 1, 37},
       {"one row", {scale(120), scale(120), kTile, turn(30), 1, 0, kSquare}, 37, 1},
@@ -125,10 +134,30 @@ Frame evenAlphaNoiseFrame(int32_t width, int32_t height) {
   return frame;
 }
 
+// The same blocks of one alpha with colours at the ends of the range: every channel 0, 1, 254
+// or 255, one value in each cell of 6 x 6 pixels, so that many area samples lie wholly in one
+// cell of 255 (the largest sums) and others straddle cells.
+Frame evenAlphaExtremesFrame(int32_t width, int32_t height) {
+  Frame frame = evenAlphaNoiseFrame(width, height);
+  const Frame cells = noiseFrame(width / 6 + 1, height / 6 + 1);
+  const uint32_t ends[] = {0, 1, 254, 255};
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t noise = cells.rgba[std::size_t(y / 6) * std::size_t(cells.width) + std::size_t(x / 6)];
+      uint32_t colour = 0;
+      for (int channel = 0; channel < 3; ++channel) colour |= ends[(noise >> (8 * channel + 3)) & 3] << (8 * channel);
+      uint32_t& pixel = frame.rgba[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+      pixel = (pixel & 0xff000000u) | colour;
+    }
+  }
+  return frame;
+}
+
 Frame inputOf(const PathCase& c) {
   switch (c.input) {
     case Input::Pattern: return frameOf(patternImage(c.width, c.height));
     case Input::EvenAlphaNoise: return evenAlphaNoiseFrame(c.width, c.height);
+    case Input::EvenAlphaExtremes: return evenAlphaExtremesFrame(c.width, c.height);
     default: return noiseFrame(c.width, c.height);
   }
 }
