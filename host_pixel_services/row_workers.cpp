@@ -1,6 +1,7 @@
 #include "host_pixel_services/row_workers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace tesselon::pixel_services {
@@ -11,6 +12,34 @@ RowBands::RowBands(int32_t firstRow, int32_t endRow, int threads) : firstRow_(fi
   bandRows_ = int32_t(std::clamp<int64_t>(rows / (int64_t{std::max(threads, 1)} * 8), 1, 16));
   count_ = int((rows + bandRows_ - 1) / bandRows_);
 }
+
+namespace {
+
+// How long a waiting thread stays awake, checking, before it sleeps: a few tens of microseconds,
+// more than the gap between the runs of one frame and less than a wake-up through the system on
+// a busy machine; a whole frame's gap is left to the sleep.
+constexpr auto kAwakeWait = std::chrono::microseconds(50);
+
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Checks done() until it holds or kAwakeWait has passed; whether it holds.
+template <class Done>
+bool waitedAwake(Done&& done) {
+  const auto until = std::chrono::steady_clock::now() + kAwakeWait;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (done()) return true;
+      spinPause();
+    }
+    if (std::chrono::steady_clock::now() >= until) return done();
+  }
+}
+
+}  // namespace
 
 RowWorkers::RowWorkers(int threads) {
   const int helpers = std::max(threads, 1) - 1;
@@ -27,41 +56,52 @@ RowWorkers::RowWorkers(int threads) {
 RowWorkers::~RowWorkers() {
   {
     std::lock_guard lock(mutex_);
-    stopping_ = true;
+    stopping_.store(true, std::memory_order_release);
   }
   wake_.notify_all();
   for (std::thread& helper : helpers_) helper.join();
 }
 
 void RowWorkers::runOnThreads(int participants, void (*call)(void*), void* function) {
+  const int wanted = participants - 1;
+  call_ = call;
+  function_ = function;
+  helpersBusy_.store(wanted, std::memory_order_relaxed);
+  const uint64_t ticket = ((runNumberOf(ticket_.load(std::memory_order_relaxed)) + 1) << kHelperBits) | uint64_t(wanted);
   {
+    // Under the lock, so that a helper about to sleep either sees the ticket or is woken.
     std::lock_guard lock(mutex_);
-    call_ = call;
-    function_ = function;
-    helpersWanted_ = participants - 1;
-    helpersBusy_ = helpersWanted_;
-    ++generation_;
+    ticket_.store(ticket, std::memory_order_release);
   }
-  if (participants > 1) wake_.notify_all();
+  if (wanted > 0) wake_.notify_all();
   call(function);
+  auto done = [this] { return helpersBusy_.load(std::memory_order_acquire) == 0; };
+  if (waitedAwake(done)) return;
   std::unique_lock lock(mutex_);
-  finished_.wait(lock, [this] { return helpersBusy_ == 0; });
+  finished_.wait(lock, done);
 }
 
 void RowWorkers::helperLoop(int index) {
   uint64_t seen = 0;
-  std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-    if (stopping_) return;
-    seen = generation_;
-    if (index >= helpersWanted_) continue;
-    void (*call)(void*) = call_;
-    void* function = function_;
-    lock.unlock();
-    call(function);
-    lock.lock();
-    if (--helpersBusy_ == 0) finished_.notify_one();
+    uint64_t ticket = 0;
+    auto woken = [&] {
+      ticket = ticket_.load(std::memory_order_acquire);
+      return runNumberOf(ticket) != seen || stopping_.load(std::memory_order_acquire);
+    };
+    if (!waitedAwake(woken)) {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, woken);
+    }
+    if (stopping_.load(std::memory_order_acquire)) return;
+    seen = runNumberOf(ticket);
+    if (index >= helpersWantedOf(ticket)) continue;
+    call_(function_);
+    if (helpersBusy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      // Under the lock, so that the calling thread either sees the count or is woken.
+      std::lock_guard lock(mutex_);
+      finished_.notify_one();
+    }
   }
 }
 

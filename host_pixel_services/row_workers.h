@@ -2,6 +2,9 @@
 // Threaded work over the rows of an image. A RowWorkers pool owns its threads for its whole
 // life, so a long-lived user (a filter instance rendering frame after frame) makes one and runs
 // every frame on it; a run allocates nothing, and the calling thread works as one of the threads.
+// Between runs a helper waits a little while awake before it sleeps, and the calling thread
+// does the same for the helpers' last bands: runs that follow one another closely (a frame's
+// passes) then start without a wake-up through the system, which can take longer than a pass.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -76,14 +79,22 @@ class RowWorkers {
   void runOnThreads(int participants, void (*call)(void*), void* function);
   void helperLoop(int index);
 
+  // A run's ticket: its number (which counts runs, so that a helper takes part once per run) in
+  // the high bits and the helpers that take part (0 .. helpersWanted - 1) in the low ones, in one
+  // word so that a helper reads both of the same run.
+  static constexpr int kHelperBits = 24;
+  static uint64_t runNumberOf(uint64_t ticket) { return ticket >> kHelperBits; }
+  static int helpersWantedOf(uint64_t ticket) { return int(ticket & ((uint64_t{1} << kHelperBits) - 1)); }
+
   std::vector<std::thread> helpers_;
-  std::mutex mutex_;
+  std::mutex mutex_;  // for the sleeps: a ticket or the stop is published under it
   std::condition_variable wake_;
   std::condition_variable finished_;
-  uint64_t generation_ = 0;  // counts runs, so that a helper wakes once per run
-  int helpersWanted_ = 0;    // helpers 0 .. helpersWanted_ - 1 take part in the current run
-  int helpersBusy_ = 0;
-  bool stopping_ = false;
+  std::atomic<uint64_t> ticket_{0};
+  std::atomic<int> helpersBusy_{0};
+  std::atomic<bool> stopping_{false};
+  // Set before the ticket of their run is published and read by the helpers that take part, which
+  // the next run waits for: no helper reads them while they change.
   void (*call_)(void*) = nullptr;
   void* function_ = nullptr;
 };
