@@ -692,6 +692,65 @@ inline Words sampleWords(const Frame& f, Ints x, Ints y, Masks active) {
   }
 }
 
+#if defined(TESSELON_FLOAT_MIX_BITS)
+// A cut row's bilinear sample kept as RGBA8888 words, its alpha beside them in double lanes:
+// the fade and the blend's choices need only alpha, so a batch unpacks its colours only where
+// some lane really mixes two samples (about one batch in a hundred of those that blend at all
+// at the frei0r filter's settings). The words' alpha byte is stale until cutWords puts the
+// final alpha in.
+struct PackedSample {
+  Words words;
+  Doubles alpha;
+};
+
+inline PackedSample packedBilinearLanes(const Frame& f, Ints x, Ints y, Masks active) {
+  const BilinearTapLanes t = bilinearTapsOf(f, x, y, active);
+  // Where the taps share one alpha the sample's alpha is theirs (0 for lanes without taps).
+  if (tapsShareAlpha(t, active)) return {sharedAlphaWords(t), asDoubles(reinterpret_cast<Ints>(t.t00 & 0xFFu))};
+  const Channels c = bilinearMixed(t, false);
+  return {rgbaWords(c), c.alpha};
+}
+
+inline PackedSample chosen(Masks m, const PackedSample& a, const PackedSample& b) {
+  return {narrowed(m) ? a.words : b.words, m ? a.alpha : b.alpha};
+}
+
+inline Channels channelsOfPacked(const PackedSample& s) {
+  return {s.alpha, asDoubles(reinterpret_cast<Ints>(s.words & 0xFFu)),
+          asDoubles(reinterpret_cast<Ints>((s.words >> 8) & 0xFFu)),
+          asDoubles(reinterpret_cast<Ints>((s.words >> 16) & 0xFFu))};
+}
+
+// blendedOver on packed samples: where no lane mixes, the top or the bottom sample whole.
+inline PackedSample blendedOver(const PackedSample& top, const PackedSample& bottom) {
+  const Masks takeTop = steps::blendTakesTop8(bottom.alpha, top.alpha);
+  const Masks takeBottom = ~takeTop & steps::blendTakesBottom8(top.alpha);
+  if (!anyOf(~(takeTop | takeBottom))) return chosen(takeTop, top, bottom);
+  const Channels mixed = blendedOver(channelsOfPacked(top), channelsOfPacked(bottom));
+  return {rgbaWords(mixed), mixed.alpha};
+}
+
+inline Words cutWords(const PackedSample& s) {
+  return (s.words & 0xFFFFFFu) | reinterpret_cast<Words>(truncated(s.alpha)) << 24;
+}
+#endif
+
+inline Words cutWords(const Channels& c) { return rgbaWords(c); }
+
+// A cut row's samples: bilinear ones packed where this instruction set has the float mix.
+template <bool kArea>
+inline auto cutSampleLanes(const Frame& f, Ints x, Ints y, Masks active) {
+#if defined(TESSELON_FLOAT_MIX_BITS)
+  if constexpr (!kArea) {
+    return packedBilinearLanes(f, x, y, active);
+  } else {
+    return areaLanes(f, x, y, active);
+  }
+#else
+  return sampleLanes<kArea>(f, x, y, active);
+#endif
+}
+
 // The mapping of one batch of lanes: columns x0 .. x0 + kLanes - 1 of a row.
 struct LaneCells {
   Doubles lx, cx;  // per column
@@ -763,7 +822,7 @@ void cutRow(const FusedFrame& frame, const Frame& f, int32_t y) {
     const Masks ownOutside = outsideClip(r, cells.u, cells.v);
     const LanePositions own = positionsOf(r, cells.u, cells.cx, cells.v, cy);
     Masks perPixel = ~ownOutside & ~own.valid;
-    Channels pixel = sampleLanes<kArea>(f, own.x, own.y, ~ownOutside & own.valid);
+    auto pixel = cutSampleLanes<kArea>(f, own.x, own.y, ~ownOutside & own.valid);
     pixel.alpha = fadedAlpha(r, cells.u, cells.v, pixel.alpha);
 
     if (r.overlap) {
@@ -789,17 +848,17 @@ void cutRow(const FusedFrame& frame, const Frame& f, int32_t y) {
         const LanePositions view = positionsOf(r, nu, ncx, nv, ncy);
         perPixel |= sampled & ~view.valid;
         if (anyOf(sampled & view.valid)) {
-          Channels neighbour = sampleLanes<kArea>(f, view.x, view.y, sampled & view.valid);
+          auto neighbour = cutSampleLanes<kArea>(f, view.x, view.y, sampled & view.valid);
           neighbour.alpha = fadedAlpha(r, nu, nv, neighbour.alpha);
           // Tiles further left and further up lie on top.
           const Masks ownOnTop = right | bottom;
-          const Channels blended =
+          const auto blended =
               blendedOver(chosen(ownOnTop, pixel, neighbour), chosen(ownOnTop, neighbour, pixel));
           pixel = chosen(sampled, blended, pixel);
         }
       }
     }
-    storeBatch(frame, out, x0, y, count, rgbaWords(pixel), perPixel);
+    storeBatch(frame, out, x0, y, count, cutWords(pixel), perPixel);
   }
 }
 
