@@ -5,7 +5,7 @@
 // area sampler (host_pixel_services/sampling.h). Exact by construction: every value is computed with
 // the same IEEE operations as there, or is an integer that double holds exactly (the samples'
 // sums, the blend's products), and its divisions are exact once truncated or rounded; the float
-// mix of taps of one alpha in plain rows is exact by a bound on its roundings, and the few lanes
+// mix of taps of one alpha in drafts is exact by a bound on its roundings, and the few lanes
 // the bound leaves in doubt are mixed again exactly (shared_alpha_mix_steps.h). A lane whose
 // position leaves the int32 range (tiny and huge scales) is handed to the per-pixel kernel.
 #include <cstdint>
