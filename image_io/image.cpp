@@ -1,10 +1,27 @@
 #include "image_io/image.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 
 #include "image_io/row_threads.h"
 
 namespace tesselon {
+
+void* allocatePixelMemory(std::size_t bytes) {
+  constexpr std::size_t kLargePage = std::size_t(2) << 20;
+  if (bytes < 2 * kLargePage) {
+    void* memory = std::malloc(bytes == 0 ? 1 : bytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    return memory;
+  }
+  const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+  void* memory = std::aligned_alloc(kLargePage, rounded);
+  if (memory == nullptr) throw std::bad_alloc();
+  // Only a request: where the system keeps no large pages free, nothing changes.
+  (void)::madvise(memory, rounded, MADV_HUGEPAGE);
+  return memory;
+}
 
 std::size_t bytesPerPixel(ImageDepth depth) {
   switch (depth) {

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 #include <memory>
@@ -31,6 +32,12 @@ namespace tesselon {
 
 enum class ImageDepth { Bits8, Bits16, Float };
 
+// Memory for pixels, given back with std::free. A block of several megabytes starts on a 2 MB
+// boundary and is asked of the system in 2 MB pages: it is faulted in (and cleared by the
+// kernel) once per 2 MB rather than once per 4 kB page as it is first written, and given back as
+// fast. Throws std::bad_alloc.
+void* allocatePixelMemory(std::size_t bytes);
+
 // Leaves the elements of a vector of pixels as they come from memory until written, so that an
 // image about to be filled by a copy is not first cleared (which costs a pass over its memory).
 template <class T>
@@ -50,6 +57,10 @@ struct UnclearedAllocator : std::allocator<T> {
   void construct(U* p, Args&&... args) {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
+  // A frame's memory (several megabytes) starts on a 2 MB boundary and is asked for in 2 MB
+  // pages (see allocatePixelMemory).
+  T* allocate(std::size_t n) { return static_cast<T*>(allocatePixelMemory(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
 };
 template <class P>
 using PixelVector = std::vector<P, UnclearedAllocator<P>>;

@@ -1,5 +1,7 @@
 #include "headless_host/state/world.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -8,6 +10,22 @@
 #include <utility>
 
 namespace tesselon::headless {
+namespace {
+
+// A large world's memory comes from the system untouched (calloc knows it to be zero) and is
+// faulted in as it is first written. Asked for in 2 MB pages, its 2 MB-aligned interior takes
+// one fault (and one clearing in the kernel) per 2 MB rather than per 4 kB, and is given back as
+// fast. Only a request: where the system keeps no large pages free, or the memory was written
+// before, nothing changes.
+void askForLargePages(void* memory, std::size_t bytes) {
+  constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+  if (bytes < 2 * kLargePage) return;
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(memory) + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(kLargePage - 1);
+  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
 
 World::World(PixelDepth depth, int32_t width, int32_t height, WorldOptions options) : depth_(depth) {
   if (width < 0 || height < 0 || options.rowPadding < 0) {
@@ -24,6 +42,7 @@ World::World(PixelDepth depth, int32_t width, int32_t height, WorldOptions optio
   storageBytes_ = rowBytes * size_t(height) + 1;
   storage_.reset(static_cast<std::byte*>(std::calloc(storageBytes_, 1)));
   if (storage_ == nullptr) throw std::bad_alloc();
+  askForLargePages(storage_.get(), storageBytes_);
   pixels_ = storage_.get();
   for (int32_t y = 0; y < height; ++y) {
     std::memset(pixels_ + size_t(y) * rowBytes + size_t(width) * pixelBytes, int(kPaddingByte),
