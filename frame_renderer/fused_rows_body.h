@@ -132,7 +132,7 @@ inline Words gathered(const uint32_t* base, Ints offsets) {
   return reinterpret_cast<Words>(
       _mm_i32gather_epi32(reinterpret_cast<const int*>(base), reinterpret_cast<__m128i>(offsets), 4));
 #else
-  Words words;
+  Words words{};  // every lane is set below; the braces keep -O1 builds from warning otherwise
   for (int i = 0; i < kLanes; ++i) words[i] = base[offsets[i]];
   return words;
 #endif
