@@ -62,23 +62,69 @@ RowWorkers::~RowWorkers() {
   for (std::thread& helper : helpers_) helper.join();
 }
 
-void RowWorkers::runOnThreads(int participants, void (*call)(void*), void* function) {
-  const int wanted = participants - 1;
-  call_ = call;
-  function_ = function;
-  helpersBusy_.store(wanted, std::memory_order_relaxed);
-  const uint64_t ticket = ((runNumberOf(ticket_.load(std::memory_order_relaxed)) + 1) << kHelperBits) | uint64_t(wanted);
+void RowWorkers::startRun(int helpersWanted, bool bands) {
+  const uint64_t ticket = ((runNumberOf(ticket_.load(std::memory_order_relaxed)) + 1) << (kHelperBits + 1)) |
+                          (bands ? kBandsBit : 0) | uint64_t(helpersWanted);
   {
     // Under the lock, so that a helper about to sleep either sees the ticket or is woken.
     std::lock_guard lock(mutex_);
     ticket_.store(ticket, std::memory_order_release);
   }
-  if (wanted > 0) wake_.notify_all();
+  if (helpersWanted > 0) wake_.notify_all();
+}
+
+void RowWorkers::runOnThreads(int participants, void (*call)(void*), void* function) {
+  const int wanted = participants - 1;
+  call_ = call;
+  function_ = function;
+  helpersBusy_.store(wanted, std::memory_order_relaxed);
+  startRun(wanted, false);
   call(function);
   auto done = [this] { return helpersBusy_.load(std::memory_order_acquire) == 0; };
   if (waitedAwake(done)) return;
   std::unique_lock lock(mutex_);
   finished_.wait(lock, done);
+}
+
+void RowWorkers::runBands(int32_t firstRow, int32_t endRow, void (*rows)(void*, int32_t, int32_t), void* function) {
+  const RowBands bands(firstRow, endRow, threads());
+  const uint32_t run = uint32_t(runNumberOf(ticket_.load(std::memory_order_relaxed)) + 1);
+  // The state moves to this run, closed, before anything else changes: a helper still trying
+  // to take a band of the run before then fails, whatever count it reads after this.
+  bandState_.store(uint64_t{run} << 32 | kClosedBand, std::memory_order_seq_cst);
+  bands_ = &bands;
+  bandCall_ = rows;
+  bandFunction_ = function;
+  bandsDone_.store(0, std::memory_order_relaxed);
+  bandCount_.store(bands.count(), std::memory_order_release);
+  bandState_.store(uint64_t{run} << 32, std::memory_order_release);
+  startRun(int(std::min<int64_t>(threads(), int64_t{endRow} - firstRow)) - 1, true);
+  while (tookBand(run)) {
+  }
+  auto done = [&] { return bandsDone_.load(std::memory_order_acquire) == bands.count(); };
+  if (waitedAwake(done)) return;
+  std::unique_lock lock(mutex_);
+  finished_.wait(lock, done);
+}
+
+bool RowWorkers::tookBand(uint32_t run) {
+  uint64_t state = bandState_.load(std::memory_order_acquire);
+  for (;;) {
+    const int count = bandCount_.load(std::memory_order_acquire);
+    if (uint32_t(state >> 32) != run || uint32_t(state) >= uint32_t(count)) return false;
+    // Taken only while the state is still this run's with this band next: a helper whose run has
+    // ended (every band done, and maybe a new run begun) fails here and reads nothing else.
+    if (bandState_.compare_exchange_weak(state, state + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      const int band = int(uint32_t(state));
+      bandCall_(bandFunction_, bands_->firstRowOf(band), bands_->endRowOf(band));
+      if (bandsDone_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+        // Under the lock, so that the calling thread either sees the count or is woken.
+        std::lock_guard lock(mutex_);
+        finished_.notify_one();
+      }
+      return true;
+    }
+  }
 }
 
 void RowWorkers::helperLoop(int index) {
@@ -96,6 +142,11 @@ void RowWorkers::helperLoop(int index) {
     if (stopping_.load(std::memory_order_acquire)) return;
     seen = runNumberOf(ticket);
     if (index >= helpersWantedOf(ticket)) continue;
+    if (isBandsRun(ticket)) {
+      while (tookBand(uint32_t(seen))) {
+      }
+      continue;
+    }
     call_(function_);
     if (helpersBusy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       // Under the lock, so that the calling thread either sees the count or is woken.

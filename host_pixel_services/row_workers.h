@@ -55,14 +55,16 @@ class RowWorkers {
   int threads() const { return int(helpers_.size()) + 1; }
 
   // Calls rows(first, end) for bands covering [firstRow, endRow) on the pool's threads and
-  // returns when all have been done. rows must not throw. One run at a time per pool.
+  // returns when all have been done: when the last band is, without waiting for helpers that
+  // have not woken by then (they find no band left). rows must not throw. One run at a time per
+  // pool.
   template <class RowsFunction>
   void run(int32_t firstRow, int32_t endRow, RowsFunction&& rows) {
     if (firstRow >= endRow) return;
-    RowBands bands(firstRow, endRow, threads());
-    onEachThread(std::min<int64_t>(threads(), int64_t{endRow} - firstRow), [&] {
-      for (int band = bands.take(); band >= 0; band = bands.take()) rows(bands.firstRowOf(band), bands.endRowOf(band));
-    });
+    using Function = std::remove_reference_t<RowsFunction>;
+    runBands(
+        firstRow, endRow,
+        [](void* function, int32_t first, int32_t end) { (*static_cast<Function*>(function))(first, end); }, &rows);
   }
 
   // Calls perThread() once on each of min(participants, threads()) threads, the calling thread
@@ -77,13 +79,21 @@ class RowWorkers {
 
  private:
   void runOnThreads(int participants, void (*call)(void*), void* function);
+  void runBands(int32_t firstRow, int32_t endRow, void (*rows)(void*, int32_t, int32_t), void* function);
+  // Publishes a run's ticket and wakes the helpers it wants.
+  void startRun(int helpersWanted, bool bands);
+  // Takes the next band of the bands run `run` and renders it; false when that run has no band
+  // left (or is over).
+  bool tookBand(uint32_t run);
   void helperLoop(int index);
 
   // A run's ticket: its number (which counts runs, so that a helper takes part once per run) in
-  // the high bits and the helpers that take part (0 .. helpersWanted - 1) in the low ones, in one
-  // word so that a helper reads both of the same run.
+  // the high bits, whether it is a run of bands, and the helpers that take part (0 ..
+  // helpersWanted - 1) in the low bits, in one word so that a helper reads all of the same run.
   static constexpr int kHelperBits = 24;
-  static uint64_t runNumberOf(uint64_t ticket) { return ticket >> kHelperBits; }
+  static constexpr uint64_t kBandsBit = uint64_t{1} << kHelperBits;
+  static uint64_t runNumberOf(uint64_t ticket) { return ticket >> (kHelperBits + 1); }
+  static bool isBandsRun(uint64_t ticket) { return (ticket & kBandsBit) != 0; }
   static int helpersWantedOf(uint64_t ticket) { return int(ticket & ((uint64_t{1} << kHelperBits) - 1)); }
 
   std::vector<std::thread> helpers_;
@@ -97,6 +107,17 @@ class RowWorkers {
   // the next run waits for: no helper reads them while they change.
   void (*call_)(void*) = nullptr;
   void* function_ = nullptr;
+  // A run of bands: its number (the low bits of the ticket's) and the next band to take, in one
+  // word that a band is taken from by compare-and-swap, so that a helper that wakes after its run
+  // has ended takes nothing; the count of bands and of those done. The bands and the function
+  // are read only by a thread that has taken a band, which the run waits for.
+  static constexpr uint64_t kClosedBand = 0xFFFFFFFF;  // a band index above any count: none to take
+  std::atomic<uint64_t> bandState_{0};
+  std::atomic<int> bandCount_{0};
+  std::atomic<int> bandsDone_{0};
+  const RowBands* bands_ = nullptr;
+  void (*bandCall_)(void*, int32_t, int32_t) = nullptr;
+  void* bandFunction_ = nullptr;
 };
 
 }  // namespace tesselon::pixel_services

@@ -205,6 +205,27 @@ TEST(RowWorkers, EveryRunCoversEachRowOnceOnThePoolsThreads) {
   }
 }
 
+// A run returns once its bands are done, while helpers that woke late may still be looking for
+// one: many short runs in a row, each with its own rows on the stack, are each covered exactly
+// once, and no helper renders a band of a run that has ended (the sanitizer builds would see its
+// stack used after the run returned). Onto each-thread calls between them, as the host mixes both.
+TEST(RowWorkers, ShortRunsInARowEndWithTheirBands) {
+  RowWorkers workers(8);
+  for (int run = 0; run < 2000; ++run) {
+    const int32_t rows = 1 + run % 5;
+    std::atomic<int> visits[5] = {};
+    workers.run(0, rows, [&](int32_t first, int32_t end) {
+      for (int32_t y = first; y < end; ++y) visits[y].fetch_add(1);
+    });
+    for (int32_t y = 0; y < 5; ++y) ASSERT_EQ(visits[y].load(), y < rows ? 1 : 0) << run << " " << y;
+    if (run % 100 == 0) {
+      std::atomic<int> calls{0};
+      workers.onEachThread(8, [&] { calls.fetch_add(1); });
+      ASSERT_EQ(calls.load(), 8) << run;
+    }
+  }
+}
+
 TEST(RowWorkers, OnEachThreadRunsOncePerParticipant) {
   RowWorkers workers(6);
   for (int participants : {1, 4, 6, 50, 0}) {
