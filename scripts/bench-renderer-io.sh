@@ -11,6 +11,8 @@
 # Environment: INPUTS ("photograph pattern" by default), SEQUENCE=0 leaves the sequence out;
 # BASELINE=OTHER_BUILD_DIR times that build's tesselon-render too, in the same rounds, and
 # prints its median and this build's time divided by it (old and new side by side).
+# FOUR_CHANNELS=1 has oiiotool write the photograph's files with an opaque alpha channel added
+# (--ch R,G,B,A=1.0), four channels as the renderer writes them (like for like; JPEG holds three).
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -54,7 +56,7 @@ pin=()
 [ "${ONE_CORE:-0}" = 1 ] && pin=(taskset -c "$(taskset -pc $$ | sed -E 's/.*: ([0-9]+).*/\1/')")
 printf '%s hardware threads%s, load average %s, %s repeats, medians in seconds\n' "$(nproc)" \
   "$([ ${#pin[@]} -gt 0 ] && echo ', held to one core')" "$(cut -d' ' -f1-3 /proc/loadavg)" "$repeats"
-printf '%-34s %10s %16s %7s %8s %-8s%s\n' "file" "oiiotool" "tesselon-render" "ratio" "target" "" \
+printf '%-46s %10s %16s %7s %8s %-8s%s\n' "file" "oiiotool" "tesselon-render" "ratio" "target" "" \
   "$([ -n "$baseline" ] && printf '%10s %10s' baseline '÷ baseline')"
 row() {  # label, repeats, target, then the oiiotool and the tesselon-render command lines as strings
   local label=$1 times=$2 target=$3 tool=$4 ours=$5 t=() r=() b=()
@@ -77,13 +79,16 @@ row() {  # label, repeats, target, then the oiiotool and the tesselon-render com
     bm=$(printf '%s\n' "${b[@]}" | median)
     old=$(awk -v a="$rm" -v b="$bm" 'BEGIN { printf "%10.3f %10.2f", b, a / b }')
   fi
-  printf '%-34s %10.3f %16.3f %7s %8s %-8s%s\n' "$label" "$tm" "$rm" "$ratio" "<= $target" \
+  printf '%-46s %10.3f %16.3f %7s %8s %-8s%s\n' "$label" "$tm" "$rm" "$ratio" "<= $target" \
     "$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t) ? "met" : "not met" }')" "$old"
 }
 for source in ${INPUTS:-photograph pattern}; do
   for input in "$source.png" "$source-8.tif" "$source-16.tif" "$source-half.exr" "$source-float.exr" "$source.jpg"; do
     ext=${input##*.}
-    row "3840x2160 $input" "$repeats" 1.2 "oiiotool $work/$input -o $work/tool.$ext" "$render $work/$input -o $work/ours.$ext"
+    alpha=""
+    [ "${FOUR_CHANNELS:-0}" = 1 ] && [ "$source" = photograph ] && [ "$ext" != jpg ] && alpha="--ch R,G,B,A=1.0"
+    row "3840x2160 $input${alpha:+ (oiiotool +A)}" "$repeats" 1.2 "oiiotool $work/$input $alpha -o $work/tool.$ext" \
+      "$render $work/$input -o $work/ours.$ext"
   done
 done
 [ "${SEQUENCE:-1}" = 1 ] || exit 0
