@@ -1,6 +1,8 @@
 #include "headless_host/state/world.h"
 
+#if defined(__linux__)
 #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <cassert>
@@ -16,13 +18,15 @@ namespace {
 // faulted in as it is first written. Asked for in 2 MB pages, its 2 MB-aligned interior takes
 // one fault (and one clearing in the kernel) per 2 MB rather than per 4 kB, and is given back as
 // fast. Only a request: where the system keeps no large pages free, or the memory was written
-// before, nothing changes.
-void askForLargePages(void* memory, std::size_t bytes) {
+// before, nothing changes. Elsewhere (the Windows build, which runs under Wine) it asks nothing.
+void askForLargePages([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__)
   constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
   if (bytes < 2 * kLargePage) return;
   const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(memory) + kLargePage - 1) & ~(kLargePage - 1);
   const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(kLargePage - 1);
   if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }
 
 }  // namespace
