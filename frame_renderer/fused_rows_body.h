@@ -45,30 +45,16 @@ inline Doubles magnitudes(Doubles v) {
   return reinterpret_cast<Doubles>(reinterpret_cast<Masks>(v) & INT64_MAX);
 }
 
+// Whether any or all lanes of a comparison's mask (int32 or int64 lanes) are set: by their sign
+// bits where the instruction set has the masks for it, else lane by lane.
 template <typename Mask>
-inline bool allOf(Mask m) {
-  bool all = true;
-  for (int i = 0; i < kLanes; ++i) all &= m[i] != 0;
-  return all;
-}
-
-inline bool anyOf(Masks m) {
+inline bool anyOf(Mask m) {
 #if defined(TESSELON_AVX2_MASKS)
-  return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) != 0;
-#else
-  Masks folded = m;
-  int64_t any = 0;
-  for (int i = 0; i < kLanes; ++i) any |= folded[i];
-  return any != 0;
-#endif
-}
-
-// Whether any or all lanes of a mask of int32 lanes are set: by their sign bits where the
-// lanes fill a 128-bit register.
-template <typename Mask>
-inline bool anyLane(Mask m) {
-#if defined(TESSELON_AVX2_MASKS)
-  return _mm_movemask_ps(reinterpret_cast<__m128>(m)) != 0;
+  if constexpr (sizeof(Mask) == 32) {
+    return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) != 0;
+  } else {
+    return _mm_movemask_ps(reinterpret_cast<__m128>(m)) != 0;
+  }
 #else
   bool any = false;
   for (int i = 0; i < kLanes; ++i) any |= m[i] != 0;
@@ -77,12 +63,13 @@ inline bool anyLane(Mask m) {
 }
 
 template <typename Mask>
-inline bool allLanes(Mask m) {
+inline bool allOf(Mask m) {
 #if defined(TESSELON_AVX2_MASKS)
-  return _mm_movemask_ps(reinterpret_cast<__m128>(m)) == 0xF;
-#else
-  return allOf(m);
+  if constexpr (sizeof(Mask) == 16) return _mm_movemask_ps(reinterpret_cast<__m128>(m)) == 0xF;
 #endif
+  bool all = true;
+  for (int i = 0; i < kLanes; ++i) all &= m[i] != 0;
+  return all;
 }
 
 inline Doubles asDoubles(Ints v) { return __builtin_convertvector(v, Doubles); }
@@ -261,7 +248,7 @@ struct BilinearTapLanes {
                      gatheredWhere(f.input, first + down, inside), gatheredWhere(f.input, first + down + right, inside),
                      fx, fy};
   const Ints edge = narrowed(active) & ~inside;
-  if (anyLane(edge)) [[unlikely]] edgeTapsOf(f, t, ix, iy, edge);
+  if (anyOf(edge)) [[unlikely]] edgeTapsOf(f, t, ix, iy, edge);
   return t;
 }
 
@@ -273,7 +260,7 @@ struct BilinearTapLanes {
 // black either way, so they do not send the batch to the divisions.
 inline bool tapsShareAlpha(const BilinearTapLanes& t, Masks active) {
   const Words alphaDiffers = ((t.t00 ^ t.t10) | (t.t00 ^ t.t01) | (t.t00 ^ t.t11)) & 0xFFu;
-  return allLanes(((alphaDiffers == 0u) & ((t.t00 & 0xFFu) != 0u)) | ~narrowed(active));
+  return allOf(((alphaDiffers == 0u) & ((t.t00 & 0xFFu) != 0u)) | ~narrowed(active));
 }
 
 // detail::bilinearInteger's 8-bit arithmetic on the taps, lane by lane, in double.
